@@ -1,0 +1,51 @@
+#pragma once
+// A clock for tests: time moves only when code sleeps on it or a test advances it.
+
+#include "platform/darwin/Clock.h"
+
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+
+namespace platform::darwin {
+
+class VirtualClock final : public IClock {
+public:
+    enum class Mode {
+        // A sleep moves time forward by its duration and returns at once.
+        AutoAdvance,
+        // A sleep blocks until advance() has moved time past its end (or the thread is
+        // interrupted): for tests that watch a waiting thread.
+        Manual,
+    };
+
+    explicit VirtualClock(Mode mode = Mode::AutoAdvance);
+
+    TimePoint now() const override;
+    void sleepFor(Duration duration) override;
+
+    // Moves time forward and wakes the sleepers whose end has come.
+    void advance(Duration duration);
+    // The number of threads blocked in sleepFor (Manual mode).
+    int sleepers() const;
+
+private:
+    Mode m_mode;
+    mutable boost::mutex m_mutex;
+    boost::condition_variable m_changed;
+    TimePoint m_now;
+    int m_sleepers = 0;
+};
+
+// Installs a clock for the lifetime of the guard and restores the previous one after.
+class ScopedClock {
+public:
+    explicit ScopedClock(IClock& clock);
+    ~ScopedClock();
+    ScopedClock(ScopedClock const&) = delete;
+    ScopedClock& operator=(ScopedClock const&) = delete;
+
+private:
+    IClock* m_previous;
+};
+
+} // namespace platform::darwin
