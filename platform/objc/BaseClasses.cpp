@@ -1,0 +1,67 @@
+#include "platform/objc/Runtime.h"
+#include "platform/objc/detail/BaseClasses.h"
+
+#include <cstdint>
+
+namespace platform::objc::detail {
+namespace {
+
+id rootAlloc(id cls, SEL) {
+  // libobjc zeroes the instance: every instance variable starts as 0, nil or null.
+  return class_createInstance(reinterpret_cast<Class>(cls), 0);
+}
+
+id rootInit(id self, SEL) { return self; }
+
+id rootRetain(id self, SEL) {
+  ++ivar<std::uint32_t>(self, "_retainCount");
+  return self;
+}
+
+void rootRelease(id self, SEL) {
+  auto& extra = ivar<std::uint32_t>(self, "_retainCount");
+  if (extra == 0)
+    send(self, selector("dealloc"));
+  else
+    --extra;
+}
+
+void rootDealloc(id self, SEL) { object_dispose(self); }
+
+Class makeRoot() {
+  Class root = objc_allocateClassPair(Nil, "NSObject", 0);
+  // A root class must declare the class pointer itself, or its first variable would overlay it.
+  addIvar<Class>(root, "isa", "#");
+  addIvar<std::uint32_t>(root, "_retainCount", "I");
+  class_addMethod(object_getClass(reinterpret_cast<id>(root)), selector("alloc"), imp(&rootAlloc),
+                  "@#:");
+  class_addMethod(root, selector("init"), imp(&rootInit), "@@:");
+  class_addMethod(root, selector("retain"), imp(&rootRetain), "@@:");
+  class_addMethod(root, selector("release"), imp(&rootRelease), "v@:");
+  class_addMethod(root, selector("dealloc"), imp(&rootDealloc), "v@:");
+  objc_registerClassPair(root);
+  return root;
+}
+
+void makeWindowSystemClass(Class root, const char* name) {
+  Class cls = objc_allocateClassPair(root, name, 0);
+  addIvar<void*>(cls, "_impl", "^v");
+  objc_registerClassPair(cls);
+}
+
+bool registerAll() {
+  Class root = makeRoot();
+  for (const char* name : {"NSView", "NSWindow", "NSMenu", "NSMenuItem", "NSApplication", "NSTimer"})
+    makeWindowSystemClass(root, name);
+  registerNotificationClasses(root);
+  return true;
+}
+
+}  // namespace
+
+void ensureBaseClasses() {
+  static const bool registered = registerAll();
+  (void)registered;
+}
+
+}  // namespace platform::objc::detail

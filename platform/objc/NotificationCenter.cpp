@@ -1,0 +1,141 @@
+// NSNotificationCenter, NSNotification and NSWorkspace of the base class set.
+#include "platform/objc/Runtime.h"
+#include "platform/objc/detail/BaseClasses.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::objc {
+namespace detail {
+namespace {
+
+struct Registration {
+  id observer;
+  SEL sel;
+  std::string name;  // empty: every name
+  id object;         // nil: every sender
+  bool removed = false;
+};
+
+// Shared entries, so that a post can walk a snapshot while observers come and go.
+struct CenterState {
+  std::vector<std::shared_ptr<Registration>> registrations;
+};
+
+Class s_centerClass = Nil;
+Class s_notificationClass = Nil;
+Class s_workspaceClass = Nil;
+
+CenterState& state(id center) { return *ivar<CenterState*>(center, "_impl"); }
+
+id centerInit(id self, SEL cmd) {
+  self = sendSuper<id>(s_centerClass, self, cmd);
+  if (self != nil) ivar<CenterState*>(self, "_impl") = new CenterState;
+  return self;
+}
+
+void centerDealloc(id self, SEL cmd) {
+  delete ivar<CenterState*>(self, "_impl");
+  sendSuper(s_centerClass, self, cmd);
+}
+
+id centerDefault(id, SEL) {
+  static id center = send<id>(send<id>(s_centerClass, selector("alloc")), selector("init"));
+  return center;
+}
+
+void centerAddObserver(id self, SEL, id observer, SEL sel, const char* name, id object) {
+  if (observer == nil || sel == nullptr) return;
+  auto reg = std::make_shared<Registration>();
+  reg->observer = observer;
+  reg->sel = sel;
+  reg->name = name ? name : "";
+  reg->object = object;
+  state(self).registrations.push_back(std::move(reg));
+}
+
+void centerRemoveObserver(id self, SEL, id observer) {
+  auto& regs = state(self).registrations;
+  for (auto& reg : regs)
+    if (reg->observer == observer) reg->removed = true;
+  std::erase_if(regs, [](const auto& reg) { return reg->removed; });
+}
+
+void centerPost(id self, SEL, const char* name, id object, const UserInfo* userInfo) {
+  const std::string postedName = name ? name : "";
+  id notification = send<id>(send<id>(s_notificationClass, selector("alloc")), selector("init"));
+  ivar<const char*>(notification, "_name") = postedName.c_str();
+  ivar<id>(notification, "_object") = object;
+  ivar<const UserInfo*>(notification, "_userInfo") = userInfo;
+  const auto snapshot = state(self).registrations;
+  for (const auto& reg : snapshot) {
+    if (reg->removed) continue;
+    if (!reg->name.empty() && reg->name != postedName) continue;
+    if (reg->object != nil && reg->object != object) continue;
+    send(reg->observer, reg->sel, notification);
+  }
+  send(notification, selector("release"));
+}
+
+id workspaceShared(id, SEL) {
+  static id workspace = [] {
+    id ws = send<id>(send<id>(s_workspaceClass, selector("alloc")), selector("init"));
+    ivar<id>(ws, "_center") =
+        send<id>(send<id>(s_centerClass, selector("alloc")), selector("init"));
+    return ws;
+  }();
+  return workspace;
+}
+
+id workspaceCenter(id self, SEL) { return ivar<id>(self, "_center"); }
+
+void addClassMethod(Class cls, const char* name, IMP implementation, const char* types) {
+  class_addMethod(object_getClass(reinterpret_cast<id>(cls)), selector(name), implementation, types);
+}
+
+}  // namespace
+
+void registerNotificationClasses(Class root) {
+  s_centerClass = objc_allocateClassPair(root, "NSNotificationCenter", 0);
+  addIvar<CenterState*>(s_centerClass, "_impl", "^v");
+  class_addMethod(s_centerClass, selector("init"), imp(&centerInit), "@@:");
+  class_addMethod(s_centerClass, selector("dealloc"), imp(&centerDealloc), "v@:");
+  class_addMethod(s_centerClass, selector("addObserver:selector:name:object:"),
+                  imp(&centerAddObserver), "v@:@:r*@");
+  class_addMethod(s_centerClass, selector("removeObserver:"), imp(&centerRemoveObserver), "v@:@");
+  class_addMethod(s_centerClass, selector("postNotificationName:object:userInfo:"),
+                  imp(&centerPost), "v@:r*@^v");
+  addClassMethod(s_centerClass, "defaultCenter", imp(&centerDefault), "@#:");
+  objc_registerClassPair(s_centerClass);
+
+  s_notificationClass = objc_allocateClassPair(root, "NSNotification", 0);
+  addIvar<const char*>(s_notificationClass, "_name", "r*");
+  addIvar<id>(s_notificationClass, "_object", "@");
+  addIvar<const UserInfo*>(s_notificationClass, "_userInfo", "^v");
+  objc_registerClassPair(s_notificationClass);
+
+  s_workspaceClass = objc_allocateClassPair(root, "NSWorkspace", 0);
+  addIvar<id>(s_workspaceClass, "_center", "@");
+  class_addMethod(s_workspaceClass, selector("notificationCenter"), imp(&workspaceCenter), "@@:");
+  addClassMethod(s_workspaceClass, "sharedWorkspace", imp(&workspaceShared), "@#:");
+  objc_registerClassPair(s_workspaceClass);
+}
+
+}  // namespace detail
+
+const char* notificationName(id notification) {
+  if (notification == nil) return "";
+  return detail::ivar<const char*>(notification, "_name");
+}
+
+id notificationObject(id notification) {
+  return notification == nil ? nil : detail::ivar<id>(notification, "_object");
+}
+
+const UserInfo* notificationUserInfo(id notification) {
+  return notification == nil ? nullptr : detail::ivar<const UserInfo*>(notification, "_userInfo");
+}
+
+}  // namespace platform::objc

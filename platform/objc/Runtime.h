@@ -1,0 +1,135 @@
+#pragma once
+// The Objective-C run time for C++ code on Linux: the GNU Objective-C run time (libobjc) for
+// classes, instance variables, selectors and dispatch, plus the few things it lacks here:
+// protocols made at run time, a base class set standing in for the Foundation and AppKit roots,
+// and typed message sending from C++.
+//
+// Classes
+//   The raw libobjc calls (objc_allocateClassPair, class_addIvar, class_addMethod,
+//   objc_registerClassPair, class_getInstanceVariable, object_getIvar...) are used directly.
+//   Look classes up through getClass / lookUpClass below, never objc_getClass alone: they make
+//   sure the base class set is registered first, whatever the order of static initialisation.
+//   Two limits of libobjc: a registered class can never be disposed of (objc_disposeClassPair
+//   only drops a pair still under construction), and a class under construction does not know
+//   its superclass yet (class_getSuperclass gives Nil, class_getInstanceMethod crashes on it) -
+//   look methods up in the superclass instead until the class is registered.
+//   Instance variables can only be added before registration; methods can be added at any time.
+//
+// Base class set (registered once, on first use of getClass / lookUpClass, from any thread
+// or during static initialisation):
+//   NSObject      root. Instance variables "isa" (#), "_retainCount" (I, extra references).
+//                 +alloc (zeroed instance, one reference), -init (returns self), -retain,
+//                 -release (sends -dealloc when the last reference goes), -dealloc (frees the
+//                 object: an override ends with sendSuper(cls, self, dealloc)), -retainCount.
+//   NSView, NSWindow, NSMenu, NSMenuItem, NSApplication, NSTimer
+//                 subclasses of NSObject, each with one instance variable "_impl" (^v), free for
+//                 the window-system stand-in that gives these classes their behaviour (it adds
+//                 methods to them with class_addMethod; dealloc does not touch "_impl").
+//   NSNotificationCenter
+//                 +defaultCenter (one instance for the process, never released),
+//                 -addObserver:selector:name:object: (name nil: every name; object nil: every
+//                 sender), -removeObserver: (every registration of the observer),
+//                 -postNotificationName:object:userInfo: (userInfo is a const UserInfo*, may be
+//                 null, only valid during the post). Observers are not retained. Posting calls,
+//                 in registration order, each matching observer's selector with one argument,
+//                 the notification; an observer added during a post is not called by that post,
+//                 one removed during a post is not called any more. Main thread only.
+//   NSNotification
+//                 what a post hands to observers; read it with notificationName,
+//                 notificationObject and notificationUserInfo below.
+//   NSWorkspace   +sharedWorkspace, -notificationCenter (its own centre, not the default one).
+//
+// Sending messages from C++ (what `[obj msg...]` compiles to):
+//   SEL s = selector("setFrame:scale:");
+//   double r = send<double>(obj, s, NSRectLike{0, 0, 10, 10}, 2.0);   // any argument types
+//   id o = send<id>(send<id>(cls, selector("alloc")), selector("init"));  // class methods
+//   Struct, double and float arguments and results pass exactly as in a C call: the method's
+//   implementation is a plain function R f(id self, SEL _cmd, A...), and send casts the looked-up
+//   implementation to that type, so the caller's argument types must be those of the
+//   implementation. A message to nil does nothing and gives a value-initialised R. A message the
+//   receiver does not answer ends the program (libobjc's "does not recognize" abort); ask
+//   respondsTo first where that can happen.
+// Calling the superclass from a method implementation (`[super msg...]`):
+//   static Class s_myClass;  // the class the implementation was added to
+//   void myDealloc(id self, SEL cmd) { ...; sendSuper(s_myClass, self, cmd); }
+//   sendSuper starts the lookup at the superclass of the class given (not of the object's class),
+//   so a chain of overrides each reaches its own superclass.
+#include <objc/message.h>
+#include <objc/runtime.h>
+
+#include <map>
+#include <string>
+
+namespace platform::objc {
+
+// The notification's user information: key to UTF-8 text.
+using UserInfo = std::map<std::string, std::string>;
+
+// A protocol declared at run time. Lives for the process; compared by identity.
+struct ProtocolRecord {
+  std::string name;
+};
+
+// The class of that name, registering the base class set first; Nil when there is none.
+// Any thread; takes libobjc's lock.
+Class getClass(const char* name);
+Class lookUpClass(const char* name);
+
+// The selector of that name (registered on first use). Any thread.
+SEL selector(const char* name);
+
+// Protocols: the table holds NSTextInputClient, NSDraggingSource and NSPasteboardWriting from
+// the start; declareProtocol adds one (returns the existing record for a known name).
+// getProtocol gives null for an unknown name. addProtocol is false when the class already
+// conforms or either argument is null. conformsTo looks through the superclasses.
+// All take the table's mutex; any thread.
+const ProtocolRecord* declareProtocol(const char* name);
+const ProtocolRecord* getProtocol(const char* name);
+bool addProtocol(Class cls, const ProtocolRecord* protocol);
+bool conformsTo(Class cls, const ProtocolRecord* protocol);
+
+// Whether the object (nil: false) answers the selector.
+bool respondsTo(id object, SEL sel);
+
+// Notifications handed to observers (nil: empty name, nil object, null user information).
+const char* notificationName(id notification);
+id notificationObject(id notification);
+const UserInfo* notificationUserInfo(id notification);
+
+// A function pointer in the form class_addMethod and the class factory take.
+template <class F>
+auto method(F* function) {
+  return reinterpret_cast<void (*)()>(function);
+}
+template <class F>
+IMP imp(F* function) {
+  return reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(function));
+}
+
+template <class R = void, class... A>
+R send(id receiver, SEL sel, A... args) {
+  if (receiver == nil) {
+    if constexpr (std::is_void_v<R>)
+      return;
+    else
+      return R{};
+  }
+  auto fn = reinterpret_cast<R (*)(id, SEL, A...)>(
+      reinterpret_cast<void (*)()>(objc_msg_lookup(receiver, sel)));
+  return fn(receiver, sel, args...);
+}
+
+template <class R = void, class... A>
+R send(Class receiver, SEL sel, A... args) {
+  return send<R, A...>(reinterpret_cast<id>(receiver), sel, args...);
+}
+
+template <class R = void, class... A>
+R sendSuper(Class cls, id receiver, SEL sel, A... args) {
+  objc_super super{receiver, class_getSuperclass(cls)};
+  auto fn = reinterpret_cast<R (*)(id, SEL, A...)>(
+      reinterpret_cast<void (*)()>(objc_msg_lookup_super(&super, sel)));
+  return fn(receiver, sel, args...);
+}
+
+}  // namespace platform::objc
