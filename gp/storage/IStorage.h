@@ -7,7 +7,7 @@ namespace ZV::GP {
 
 class IStorage {
 public:
-    enum eAccessMode {
+    enum eAccessMode : int {
         eAccessNone = 0, // while closed
         eAccessRead = 1,
         eAccessWrite = 2,
@@ -15,20 +15,20 @@ public:
     };
 
     // Reading and writing are allowed only in eStateOk and eStateEnd.
-    enum eState {
+    enum eState : int {
         eStateClosed = 0,
         eStateOk = 1,
         eStateEnd = 2,
         eStateError = 3,
     };
 
-    enum eSeekMode {
+    enum eSeekMode : int {
         eSeekBegin = 0,
         eSeekCurrent = 1,
         eSeekEnd = 2,
     };
 
-    enum eLockingMode {
+    enum eLockingMode : int {
         eLockNone = 0,
         eLockTry = 1,  // an exclusive lock, without waiting
         eLockWait = 2, // an exclusive lock, waiting until it is granted
