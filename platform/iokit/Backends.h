@@ -1,0 +1,20 @@
+#pragma once
+// The bus back end of the process, chosen once, on first use, in one place (Backends.cpp).
+//
+// Order of preference: usbfs (real devices through libusb), then the simulated bus. The
+// simulated bus only runs when chosen by name; usbfs always accepts and, on a machine without
+// usbfs, lists no devices. The environment variable ZV_USB_BUS ("usbfs" or "sim") chooses a
+// back end by name; an unknown name is reported on standard error and the list is used.
+
+#include "platform/iokit/Backend.h"
+
+namespace platform::iokit {
+
+constexpr char const* kBusVariable = "ZV_USB_BUS";
+
+// The chosen bus. Any thread; the first call chooses and may block for the back end's set-up.
+backend::Bus& currentBus();
+// Its name as in ZV_USB_BUS.
+char const* currentBusName();
+
+} // namespace platform::iokit

@@ -1,0 +1,99 @@
+#pragma once
+// The IOKit functions that the USB hardware layer calls, on Linux. Service ids, references,
+// iterators and connections are kept by the core (core/); a bus back end chosen once per
+// process (usbfs/ for real devices, sim/ for the simulated bus, see Backends.h) lists what is
+// attached and moves the bytes.
+//
+// All functions may be called from any thread. None throws. Services are numbered from 1 and a
+// number is never given to another service within the process.
+//
+// Notifications are drained at once: a matching registration hands back an iterator over what
+// matches at that moment; later arrivals and departures are not delivered (there is no run
+// loop behind the notification port).
+
+#include "platform/iokit/IOReturn.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform::iokit {
+
+using io_object_t = std::uint32_t;
+using io_service_t = io_object_t;
+using io_registry_entry_t = io_object_t;
+using io_iterator_t = io_object_t;
+using io_connect_t = io_object_t;
+using mach_port_t = std::uint32_t;
+using task_port_t = mach_port_t;
+constexpr mach_port_t MACH_PORT_NULL = 0;
+constexpr io_object_t IO_OBJECT_NULL = 0;
+
+// ---- ports ------------------------------------------------------------------------------
+// The master port: always available. The caller releases it with mach_port_deallocate.
+kern_return_t IOMasterPort(mach_port_t bootstrap, mach_port_t* masterPort);
+kern_return_t mach_port_deallocate(task_port_t task, mach_port_t port);
+task_port_t mach_task_self();
+
+// ---- objects ----------------------------------------------------------------------------
+// Takes one more reference on a service. kIOReturnBadArgument for anything else.
+kern_return_t IOObjectRetain(io_object_t object);
+// Drops one reference on a service, or destroys an iterator (with the references it still
+// holds). kIOReturnBadArgument for an unknown object; 0 is accepted and ignored.
+kern_return_t IOObjectRelease(io_object_t object);
+// The next service of an iterator, with one reference that the caller owns; 0 at the end.
+io_object_t IOIteratorNext(io_iterator_t iterator);
+
+// ---- matching ---------------------------------------------------------------------------
+// A matching dictionary: a registry class name and property values that a service must carry.
+// Reference-counted like a CFDictionary: created with one reference; every registration that
+// takes it consumes one.
+struct MatchingDictionary;
+using CFMutableDictionaryRef = MatchingDictionary*;
+// Null for a null or empty class name.
+CFMutableDictionaryRef IOServiceMatching(char const* className);
+// Adds a 32-bit number the service's property of that name must equal.
+void IOMatchingSetNumber(CFMutableDictionaryRef matching, char const* key, std::int32_t value);
+void CFRetain(CFMutableDictionaryRef matching);
+void CFRelease(CFMutableDictionaryRef matching);
+
+struct NotificationPort;
+using IONotificationPortRef = NotificationPort*;
+using IOServiceMatchingCallback = void (*)(void* refcon, io_iterator_t iterator);
+constexpr char const* kIOFirstMatchNotification = "IOServiceFirstMatch";
+constexpr char const* kIOTerminatedNotification = "IOServiceTerminate";
+
+// Null without a master port. Destroyed with IONotificationPortDestroy.
+IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort);
+void IONotificationPortDestroy(IONotificationPortRef port);
+
+// Registers for first matches or terminations and consumes one reference of matching. The bus
+// is listed at once; a first-match iterator yields every matching service attached now, a
+// termination iterator yields nothing (it only arms). Fails with kIOReturnBadArgument for a
+// null port or dictionary or an unknown notification type.
+kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char const* notificationType,
+                                               CFMutableDictionaryRef matching, IOServiceMatchingCallback callback,
+                                               void* refcon, io_iterator_t* notification);
+
+// ---- user clients ------------------------------------------------------------------------
+// Opens the user client of a service whose driver offers one (the legacy audio driver's
+// devices). kIOReturnNoDevice for a service that has gone, kIOReturnUnsupported for a service
+// without a user client. The caller closes the connection with IOServiceClose.
+kern_return_t IOServiceOpen(io_service_t service, task_port_t owningTask, std::uint32_t type, io_connect_t* connect);
+kern_return_t IOServiceClose(io_connect_t connect);
+// Calls a method of an open connection. Only the structure output is supported; scalar
+// arguments and structure input must be absent (null and 0). Blocks for the call.
+kern_return_t IOConnectCallMethod(io_connect_t connection, std::uint32_t selector, std::uint64_t const* input,
+                                  std::uint32_t inputCnt, void const* inputStruct, std::size_t inputStructCnt,
+                                  std::uint64_t* output, std::uint32_t* outputCnt, void* outputStruct,
+                                  std::size_t* outputStructCnt);
+
+// ---- accounting -------------------------------------------------------------------------
+// The objects that callers hold now: service references, iterators, connections, master and
+// notification ports, plug-ins and device interfaces. Tests compare it before and after a run
+// to prove that nothing leaks.
+std::size_t IOKitOutstandingObjects();
+
+} // namespace platform::iokit

@@ -1,0 +1,134 @@
+#include "platform/iokit/usbfs/UsbfsBackend.h"
+
+#include "platform/iokit/usbfs/ErrorMap.h"
+
+#include <cstdio>
+#include <libusb.h>
+#include <mutex>
+#include <string>
+
+namespace platform::iokit::usbfs {
+namespace {
+
+// One libusb context, shared by the bus and every device opened through it, so that it ends
+// only after the last of them.
+class Context {
+public:
+    Context()
+    {
+        int const result = libusb_init(&m_context);
+        if (result < 0) {
+            mapError(result, "libusb_init");
+            m_context = nullptr;
+        }
+    }
+    ~Context()
+    {
+        if (m_context)
+            libusb_exit(m_context);
+    }
+    Context(Context const&) = delete;
+    Context& operator=(Context const&) = delete;
+
+    libusb_context* get() const { return m_context; }
+
+private:
+    libusb_context* m_context = nullptr;
+};
+
+class Device final : public backend::UsbDevice {
+public:
+    Device(std::shared_ptr<Context> context, libusb_device* device)
+        : m_context(std::move(context)), m_device(libusb_ref_device(device))
+    {
+    }
+    ~Device() override
+    {
+        if (m_handle)
+            libusb_close(m_handle);
+        libusb_unref_device(m_device);
+    }
+
+    IOReturn controlTransfer(backend::ControlSetup const& setup, std::uint8_t* data, std::uint32_t& done) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Opened on first use: listing devices must not need access rights to them.
+        if (!m_handle) {
+            int const opened = libusb_open(m_device, &m_handle);
+            if (opened < 0) {
+                m_handle = nullptr;
+                return mapError(opened, "libusb_open");
+            }
+        }
+        int const result = libusb_control_transfer(
+            m_handle, setup.bmRequestType, setup.bRequest, setup.wValue, setup.wIndex, data, setup.wLength,
+            static_cast<unsigned>(backend::kControlTransferTimeout.count()));
+        if (result < 0)
+            return mapError(result, "libusb_control_transfer");
+        done = static_cast<std::uint32_t>(result);
+        return kIOReturnSuccess;
+    }
+
+private:
+    std::shared_ptr<Context> m_context;
+    libusb_device* m_device;
+    std::mutex m_mutex;
+    libusb_device_handle* m_handle = nullptr;
+};
+
+// The key names the port and the address: a device that re-enumerates gets a new address and
+// so a new key.
+std::string keyOf(libusb_device* device)
+{
+    std::uint8_t ports[8];
+    int const depth = libusb_get_port_numbers(device, ports, sizeof ports);
+    std::string key = "usbfs:" + std::to_string(libusb_get_bus_number(device)) + "-";
+    for (int i = 0; i < depth; ++i)
+        key += (i ? "." : "") + std::to_string(ports[i]);
+    return key + "@" + std::to_string(libusb_get_device_address(device));
+}
+
+class Bus final : public backend::Bus {
+public:
+    Bus() : m_context(std::make_shared<Context>()) {}
+
+    std::vector<backend::Node> nodes() override
+    {
+        std::vector<backend::Node> nodes;
+        if (!m_context->get())
+            return nodes;
+        libusb_device** list = nullptr;
+        ssize_t const count = libusb_get_device_list(m_context->get(), &list);
+        if (count < 0) {
+            mapError(static_cast<int>(count), "libusb_get_device_list");
+            return nodes;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            libusb_device_descriptor descriptor{};
+            int const result = libusb_get_device_descriptor(list[i], &descriptor);
+            if (result < 0) {
+                mapError(result, "libusb_get_device_descriptor");
+                continue;
+            }
+            backend::Node node;
+            node.key = keyOf(list[i]);
+            node.className = "IOUSBDevice";
+            node.properties = {{"idVendor", descriptor.idVendor},
+                               {"idProduct", descriptor.idProduct},
+                               {"bcdDevice", descriptor.bcdDevice}};
+            node.usbDevice = std::make_shared<Device>(m_context, list[i]);
+            nodes.push_back(std::move(node));
+        }
+        libusb_free_device_list(list, 1);
+        return nodes;
+    }
+
+private:
+    std::shared_ptr<Context> m_context;
+};
+
+} // namespace
+
+std::unique_ptr<backend::Bus> makeBus(bool) { return std::make_unique<Bus>(); }
+
+} // namespace platform::iokit::usbfs
