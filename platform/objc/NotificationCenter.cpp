@@ -1,6 +1,7 @@
 // NSNotificationCenter, NSNotification and NSWorkspace of the base class set.
 #include "platform/objc/Runtime.h"
 #include "platform/objc/detail/BaseClasses.h"
+#include "platform/darwin/mounts/MountWatcher.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,7 +23,14 @@ struct Registration {
 // Shared entries, so that a post can walk a snapshot while observers come and go.
 struct CenterState {
   std::vector<std::shared_ptr<Registration>> registrations;
+  // The workspace's centre only: the workspace, and the watch of the mount table that runs
+  // while anyone observes mount notices there.
+  id workspace = nil;
+  std::unique_ptr<platform::darwin::MountWatcher> mountWatcher;
 };
+
+constexpr const char* kDidMount = "NSWorkspaceDidMountNotification";
+constexpr const char* kDidUnmount = "NSWorkspaceDidUnmountNotification";
 
 Class s_centerClass = Nil;
 Class s_notificationClass = Nil;
@@ -46,6 +54,27 @@ id centerDefault(id, SEL) {
   return center;
 }
 
+void updateMountWatch(id center) {
+  CenterState& s = state(center);
+  if (s.workspace == nil) return;
+  const bool wanted = std::any_of(s.registrations.begin(), s.registrations.end(), [](const auto& reg) {
+    return reg->name.empty() || reg->name == kDidMount || reg->name == kDidUnmount;
+  });
+  if (!wanted) {
+    s.mountWatcher.reset();
+    return;
+  }
+  if (s.mountWatcher) return;
+  const id workspace = s.workspace;
+  s.mountWatcher = std::make_unique<platform::darwin::MountWatcher>(
+      [center, workspace](const platform::darwin::MountWatcher::Change& change) {
+        const UserInfo info{{"NSDevicePath", change.mountPoint}};
+        send(center, selector("postNotificationName:object:userInfo:"),
+             change.mounted ? kDidMount : kDidUnmount, workspace, &info);
+      });
+  s.mountWatcher->start();
+}
+
 void centerAddObserver(id self, SEL, id observer, SEL sel, const char* name, id object) {
   if (observer == nil || sel == nullptr) return;
   auto reg = std::make_shared<Registration>();
@@ -54,6 +83,7 @@ void centerAddObserver(id self, SEL, id observer, SEL sel, const char* name, id 
   reg->name = name ? name : "";
   reg->object = object;
   state(self).registrations.push_back(std::move(reg));
+  updateMountWatch(self);
 }
 
 void centerRemoveObserver(id self, SEL, id observer) {
@@ -61,6 +91,7 @@ void centerRemoveObserver(id self, SEL, id observer) {
   for (auto& reg : regs)
     if (reg->observer == observer) reg->removed = true;
   std::erase_if(regs, [](const auto& reg) { return reg->removed; });
+  updateMountWatch(self);
 }
 
 void centerPost(id self, SEL, const char* name, id object, const UserInfo* userInfo) {
@@ -82,8 +113,9 @@ void centerPost(id self, SEL, const char* name, id object, const UserInfo* userI
 id workspaceShared(id, SEL) {
   static id workspace = [] {
     id ws = send<id>(send<id>(s_workspaceClass, selector("alloc")), selector("init"));
-    ivar<id>(ws, "_center") =
-        send<id>(send<id>(s_centerClass, selector("alloc")), selector("init"));
+    id center = send<id>(send<id>(s_centerClass, selector("alloc")), selector("init"));
+    state(center).workspace = ws;
+    ivar<id>(ws, "_center") = center;
     return ws;
   }();
   return workspace;

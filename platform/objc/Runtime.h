@@ -38,6 +38,11 @@
 //                 what a post hands to observers; read it with notificationName,
 //                 notificationObject and notificationUserInfo below.
 //   NSWorkspace   +sharedWorkspace, -notificationCenter (its own centre, not the default one).
+//                 While an observer is registered there for "NSWorkspaceDidMountNotification"
+//                 or "NSWorkspaceDidUnmountNotification" (or for every name), the mount table is
+//                 watched (platform/darwin/mounts/MountWatcher.h) and every mount and unmount is
+//                 posted there on the main thread, with the workspace as the object and the
+//                 mount point under "NSDevicePath"; the watch ends with the last such observer.
 //
 // Sending messages from C++ (what `[obj msg...]` compiles to):
 //   SEL s = selector("setFrame:scale:");

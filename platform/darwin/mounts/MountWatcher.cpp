@@ -1,0 +1,119 @@
+#include "platform/darwin/mounts/MountWatcher.h"
+
+#include "platform/darwin/MainThread.h"
+#include "platform/darwin/mounts/Mounts.h"
+#include "platform/darwin/system/Sysctl.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform::darwin {
+
+MountWatcher::MountWatcher(Listener listener) : m_delivery(std::make_shared<Delivery>()) {
+  m_delivery->listener = std::move(listener);
+}
+
+MountWatcher::~MountWatcher() { stop(); }
+
+std::map<std::string, int> MountWatcher::readTable(std::vector<std::string>* order) const {
+  std::map<std::string, int> table;
+  for (const auto& fs : getMountedFileSystems()) {
+    ++table[fs.mountOnName];
+    if (order) order->push_back(fs.mountOnName);
+  }
+  return table;
+}
+
+bool MountWatcher::start() {
+  if (m_thread.joinable()) return true;
+  {
+    std::lock_guard lock(m_delivery->mutex);
+    m_delivery->active = true;
+  }
+  const int tableFd = ::open((systemRoot() / "proc/self/mountinfo").c_str(), O_RDONLY | O_CLOEXEC);
+  if (tableFd < 0) return false;
+  const int stopFd = ::eventfd(0, EFD_CLOEXEC);
+  if (stopFd < 0) {
+    ::close(tableFd);
+    return false;
+  }
+  {
+    std::lock_guard lock(m_mutex);
+    m_known = readTable(nullptr);
+  }
+  try {
+    m_thread = std::thread([this, tableFd, stopFd] { run(tableFd, stopFd); });
+  } catch (const std::system_error&) {
+    ::close(tableFd);
+    ::close(stopFd);
+    return false;
+  }
+  m_stopFd = stopFd;
+  return true;
+}
+
+void MountWatcher::stop() {
+  {
+    std::lock_guard lock(m_delivery->mutex);
+    m_delivery->active = false;
+  }
+  if (!m_thread.joinable()) return;
+  const std::uint64_t one = 1;
+  while (::write(m_stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+  m_thread.join();
+  ::close(m_stopFd);
+  m_stopFd = -1;
+}
+
+void MountWatcher::run(int tableFd, int stopFd) {
+  // The kernel flags a change of the mount table as an exceptional condition (POLLPRI) on it.
+  pollfd fds[2] = {{tableFd, POLLPRI, 0}, {stopFd, POLLIN, 0}};
+  for (;;) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents != 0) break;
+    if (fds[0].revents & (POLLPRI | POLLERR)) check();
+  }
+  ::close(tableFd);
+}
+
+void MountWatcher::check() {
+  std::vector<std::string> order;
+  std::vector<Change> changes;
+  {
+    std::lock_guard lock(m_mutex);
+    std::map<std::string, int> now = readTable(&order);
+    for (const auto& [point, count] : m_known) {
+      const auto it = now.find(point);
+      for (int i = it == now.end() ? 0 : it->second; i < count; ++i) changes.push_back({false, point});
+    }
+    std::map<std::string, int> seen;
+    for (const auto& point : order) {
+      const int n = ++seen[point];
+      const auto it = m_known.find(point);
+      if (n > (it == m_known.end() ? 0 : it->second)) changes.push_back({true, point});
+    }
+    m_known = std::move(now);
+  }
+  for (auto& change : changes) {
+    dispatchToMainThread([delivery = m_delivery, change = std::move(change)] {
+      Listener listener;
+      {
+        std::lock_guard lock(delivery->mutex);
+        if (!delivery->active) return;
+        listener = delivery->listener;
+      }
+      listener(change);
+    });
+  }
+}
+
+}  // namespace platform::darwin

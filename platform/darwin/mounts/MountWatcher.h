@@ -1,0 +1,57 @@
+#pragma once
+// Watches the mount table (/proc/self/mountinfo under systemRoot()) and reports every mount and
+// unmount to a listener on the main thread (platform/darwin/MainThread.h).
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform::darwin {
+
+class MountWatcher {
+ public:
+  struct Change {
+    bool mounted;            // false: unmounted
+    std::string mountPoint;
+  };
+  using Listener = std::function<void(const Change&)>;
+
+  // The listener runs on the main thread, one call per change, until stop.
+  explicit MountWatcher(Listener listener);
+  // Stops the watch.
+  ~MountWatcher();
+  MountWatcher(const MountWatcher&) = delete;
+  MountWatcher& operator=(const MountWatcher&) = delete;
+
+  // Takes the current table as known and watches it on a thread of its own, which wakes when the
+  // kernel signals a change of the table. False when the table cannot be opened or the thread
+  // not started (nothing is watched then); true at once when already watching. Any thread.
+  bool start();
+  // Ends the watch and joins the thread; changes handed to the main thread but not yet delivered
+  // are dropped. Any thread but the main thread's listener call itself.
+  void stop();
+  // Compares the table with the known one and hands the differences to the main thread: unmounts
+  // first, then mounts in the table's order. What the watch thread does on every signal; tests
+  // call it after changing a fixture table. Any thread.
+  void check();
+
+ private:
+  struct Delivery {
+    std::mutex mutex;
+    Listener listener;
+    bool active = true;
+  };
+
+  std::map<std::string, int> readTable(std::vector<std::string>* order) const;
+  void run(int tableFd, int stopFd);
+
+  std::shared_ptr<Delivery> m_delivery;
+  std::mutex m_mutex;                   // the known table
+  std::map<std::string, int> m_known;  // mount point -> times mounted
+  std::thread m_thread;
+  int m_stopFd = -1;
+};
+
+}  // namespace platform::darwin
