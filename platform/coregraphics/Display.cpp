@@ -1,0 +1,42 @@
+#include "platform/coregraphics/Display.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace platform::coregraphics {
+
+namespace {
+std::vector<std::pair<CGDisplayReconfigurationCallBack, void*>>& callbacks()
+{
+    static std::vector<std::pair<CGDisplayReconfigurationCallBack, void*>> s_callbacks;
+    return s_callbacks;
+}
+} // namespace
+
+CGDirectDisplayID CGMainDisplayID() { return 1; }
+
+CGColorSpaceRef CGDisplayCopyColorSpace(CGDirectDisplayID display) { return display ? CGColorSpaceCreateWithName("sRGB") : nullptr; }
+
+int CGDisplayRegisterReconfigurationCallback(CGDisplayReconfigurationCallBack callback, void* userInfo)
+{
+    auto entry = std::make_pair(callback, userInfo);
+    if (callback && std::find(callbacks().begin(), callbacks().end(), entry) == callbacks().end())
+        callbacks().push_back(entry);
+    return 0;
+}
+
+int CGDisplayRemoveReconfigurationCallback(CGDisplayReconfigurationCallBack callback, void* userInfo)
+{
+    std::erase(callbacks(), std::make_pair(callback, userInfo));
+    return 0;
+}
+
+void postDisplayReconfiguration(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags)
+{
+    auto copy = callbacks(); // a callback may remove itself
+    for (auto const& [cb, info] : copy)
+        cb(display, flags, info);
+}
+
+} // namespace platform::coregraphics

@@ -1,0 +1,41 @@
+#pragma once
+// Display services of CoreGraphics: the main display, its colour space and the reconfiguration
+// callbacks. The window system reports a changed display configuration through
+// postDisplayReconfiguration (XRandR notices, or a test); callbacks run on the main thread.
+
+#include "platform/coregraphics/Context.h"
+
+#include <cstdint>
+
+namespace platform::coregraphics {
+
+using CGDirectDisplayID = std::uint32_t;
+using CGDisplayChangeSummaryFlags = std::uint32_t;
+using CGDisplayReconfigurationCallBack = void (*)(CGDirectDisplayID, CGDisplayChangeSummaryFlags, void* userInfo);
+
+enum : CGDisplayChangeSummaryFlags {
+    kCGDisplayBeginConfigurationFlag = 0x1,
+    kCGDisplayMovedFlag = 0x4,
+    kCGDisplaySetMainFlag = 0x8,
+    kCGDisplaySetModeFlag = 0x10,
+    kCGDisplayAddFlag = 0x20,
+    kCGDisplayRemoveFlag = 0x100,
+    kCGDisplayEnabledFlag = 0x200,
+    kCGDisplayDisabledFlag = 0x400,
+    kCGDisplayMirrorFlag = 0x800,
+    kCGDisplayUnMirrorFlag = 0x1000,
+    kCGDisplayDesktopShapeChangedFlag = 0x2000,
+};
+
+CGDirectDisplayID CGMainDisplayID();
+// The main display's colour space (sRGB here); the caller releases it.
+CGColorSpaceRef CGDisplayCopyColorSpace(CGDirectDisplayID display);
+
+// Main thread. Registering the same callback and user info twice keeps one registration.
+int CGDisplayRegisterReconfigurationCallback(CGDisplayReconfigurationCallBack callback, void* userInfo);
+int CGDisplayRemoveReconfigurationCallback(CGDisplayReconfigurationCallBack callback, void* userInfo);
+
+// Main thread: calls every registered callback with the notice.
+void postDisplayReconfiguration(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags);
+
+} // namespace platform::coregraphics

@@ -1,0 +1,261 @@
+#include "platform/foundation/runloop/RunLoop.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace platform::foundation {
+
+char const* const kCFRunLoopDefaultMode = "kCFRunLoopDefaultMode";
+char const* const kCFRunLoopCommonModes = "kCFRunLoopCommonModes";
+char const* const NSModalPanelRunLoopMode = "NSModalPanelRunLoopMode";
+char const* const NSEventTrackingRunLoopMode = "NSEventTrackingRunLoopMode";
+
+namespace {
+
+// Static initialisation runs on the main thread, before any other thread exists.
+std::thread::id const s_mainThread = std::this_thread::get_id();
+
+// Without a window system the loop sleeps on the process clock in slices, so that a call
+// posted from another thread is seen soon also while a timer is pending (a virtual clock
+// simply advances).
+constexpr Duration kOwnWaitSlice = std::chrono::milliseconds(5);
+
+bool runsIn(std::string const& registered, std::string const& running)
+{
+    return registered == running || (registered == kCFRunLoopCommonModes && isCommonMode(running));
+}
+
+} // namespace
+
+bool isCommonMode(std::string const& mode)
+{
+    return mode == kCFRunLoopDefaultMode || mode == NSModalPanelRunLoopMode || mode == NSEventTrackingRunLoopMode;
+}
+
+bool isMainThread() { return std::this_thread::get_id() == s_mainThread; }
+
+RunLoopTimer::RunLoopTimer(TimePoint fireDate, std::function<void()> action)
+    : m_fireDate(fireDate)
+    , m_action(std::move(action))
+{
+}
+
+RunLoop& RunLoop::main()
+{
+    static RunLoop s_main;
+    return s_main;
+}
+
+void RunLoop::addTimer(std::shared_ptr<RunLoopTimer> const& timer, std::string const& mode)
+{
+    if (!timer || !timer->isValid())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        timer->m_order = m_timerOrder++;
+        m_timers.push_back({timer, mode});
+    }
+    wake();
+}
+
+void RunLoop::removeTimer(std::shared_ptr<RunLoopTimer> const& timer)
+{
+    if (!timer)
+        return;
+    timer->invalidate();
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_timers, [&](Entry const& e) { return e.timer == timer; });
+}
+
+void RunLoop::perform(std::function<void()> call, std::string const& mode)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back({std::move(call), mode});
+    }
+    wake();
+}
+
+int RunLoop::addBeforeWaitingObserver(std::function<void()> observer)
+{
+    int id = m_nextObserver++;
+    m_observers.push_back({id, std::move(observer)});
+    return id;
+}
+
+void RunLoop::removeObserver(int id)
+{
+    std::erase_if(m_observers, [id](Observer const& o) { return o.id == id; });
+}
+
+void RunLoop::setEventSource(IRunLoopEventSource* source) { m_source.store(source); }
+
+void RunLoop::wake()
+{
+    if (IRunLoopEventSource* source = m_source.load()) {
+        source->wake();
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_woken = true;
+    }
+    m_wakeup.notify_all();
+}
+
+void RunLoop::stop()
+{
+    m_stopRequests.fetch_add(1);
+    wake();
+}
+
+std::string RunLoop::currentMode() const { return m_modes.empty() ? std::string() : m_modes.back(); }
+
+bool RunLoop::performPosted(std::string const& mode)
+{
+    // One call at a time, so that a nested run inside a call goes on with the next ones.
+    bool handled = false;
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = std::find_if(m_calls.begin(), m_calls.end(), [&](Call const& c) { return runsIn(c.mode, mode); });
+            if (it == m_calls.end())
+                return handled;
+            call = std::move(it->call);
+            m_calls.erase(it);
+        }
+        call();
+        handled = true;
+    }
+}
+
+bool RunLoop::hasPosted(std::string const& mode)
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_calls.begin(), m_calls.end(), [&](Call const& c) { return runsIn(c.mode, mode); });
+}
+
+bool RunLoop::fireDueTimer(std::string const& mode)
+{
+    std::shared_ptr<RunLoopTimer> due;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_timers, [](Entry const& e) { return !e.timer->isValid(); });
+        TimePoint const now = platform::darwin::now();
+        auto best = m_timers.end();
+        for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+            if (!runsIn(it->mode, mode) || it->timer->m_fireDate > now)
+                continue;
+            if (best == m_timers.end() || it->timer->m_fireDate < best->timer->m_fireDate
+                || (it->timer->m_fireDate == best->timer->m_fireDate && it->timer->m_order < best->timer->m_order))
+                best = it;
+        }
+        if (best == m_timers.end())
+            return false;
+        due = best->timer;
+        m_timers.erase(best);
+    }
+    // One-shot: the timer is gone from the loop before its action runs, so the action may add
+    // it (or a new one) again or run a nested loop.
+    if (due->m_valid.exchange(false))
+        due->m_action();
+    return true;
+}
+
+std::optional<TimePoint> RunLoop::nextTimerDate(std::string const& mode)
+{
+    std::lock_guard lock(m_mutex);
+    std::optional<TimePoint> next;
+    for (Entry const& e : m_timers)
+        if (e.timer->isValid() && runsIn(e.mode, mode) && (!next || e.timer->m_fireDate < *next))
+            next = e.timer->m_fireDate;
+    return next;
+}
+
+void RunLoop::waitOwn(std::optional<TimePoint> deadline)
+{
+    if (!deadline) {
+        std::unique_lock lock(m_mutex);
+        m_wakeup.wait(lock, [this] { return m_woken; });
+        m_woken = false;
+        return;
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_woken) {
+                m_woken = false;
+                return;
+            }
+        }
+        Duration const left = *deadline - platform::darwin::now();
+        if (left <= Duration::zero())
+            return;
+        platform::darwin::sleepFor(std::min(left, kOwnWaitSlice));
+    }
+}
+
+RunLoop::Result RunLoop::runMode(std::string const& mode, std::optional<TimePoint> limit, bool returnAfterSourceHandled)
+{
+    m_modes.push_back(mode);
+    struct Pop {
+        std::vector<std::string>& modes;
+        ~Pop() { modes.pop_back(); }
+    } pop{m_modes};
+
+    for (;;) {
+        if (m_stopRequests.load() > 0) {
+            m_stopRequests.fetch_sub(1);
+            return Result::Stopped;
+        }
+        bool handled = performPosted(mode);
+        handled = fireDueTimer(mode) || handled;
+        if (IRunLoopEventSource* source = m_source.load())
+            handled = source->dispatchPending() || handled;
+        if (handled && returnAfterSourceHandled)
+            return Result::HandledSource;
+        if (m_stopRequests.load() > 0)
+            continue;
+
+        // Copy: an observer may add or remove observers.
+        std::vector<Observer> observers = m_observers;
+        for (Observer const& o : observers)
+            o.fn();
+
+        if (hasPosted(mode) || m_stopRequests.load() > 0)
+            continue;
+        std::optional<TimePoint> deadline = nextTimerDate(mode);
+        if (limit) {
+            if (platform::darwin::now() >= *limit)
+                return Result::TimedOut;
+            if (!deadline || *limit < *deadline)
+                deadline = limit;
+        }
+        if (deadline && *deadline <= platform::darwin::now())
+            continue;
+        if (IRunLoopEventSource* source = m_source.load())
+            source->wait(deadline);
+        else
+            waitOwn(deadline);
+    }
+}
+
+void RunLoop::run()
+{
+    while (runMode(kCFRunLoopDefaultMode, std::nullopt, false) != Result::Stopped) {
+    }
+}
+
+void RunLoop::reset()
+{
+    std::lock_guard lock(m_mutex);
+    for (Entry& e : m_timers)
+        e.timer->invalidate();
+    m_timers.clear();
+    m_calls.clear();
+    m_stopRequests.store(0);
+    m_woken = false;
+}
+
+} // namespace platform::foundation

@@ -1,0 +1,122 @@
+#include "platform/iokit/power/SystemPower.h"
+
+#include "platform/foundation/runloop/RunLoop.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace platform::iokit {
+
+struct IORunLoopSource {
+    std::string mode; // empty: not in a run loop
+};
+
+struct IONotificationPort {
+    void* refcon = nullptr;
+    IOServiceInterestCallback callback = nullptr;
+    IORunLoopSource source;
+    io_object_t notifier = 0;
+};
+
+namespace {
+std::mutex s_mutex;
+std::map<io_object_t, IONotificationPort*> s_ports;
+std::map<long, int> s_acks;
+io_object_t s_nextNotifier = 1;
+long s_nextId = 1;
+constexpr io_connect_t kRootDomain = 0x1000;
+} // namespace
+
+io_connect_t IORegisterForSystemPower(void* refcon, IONotificationPortRef* port, IOServiceInterestCallback callback, io_object_t* notifier)
+{
+    auto* p = new IONotificationPort{refcon, callback, {}, 0};
+    std::lock_guard lock(s_mutex);
+    p->notifier = s_nextNotifier++;
+    s_ports[p->notifier] = p;
+    if (port)
+        *port = p;
+    if (notifier)
+        *notifier = p->notifier;
+    return kRootDomain;
+}
+
+IOReturn IODeregisterForSystemPower(io_object_t* notifier)
+{
+    if (!notifier)
+        return -1;
+    std::lock_guard lock(s_mutex);
+    auto it = s_ports.find(*notifier);
+    if (it == s_ports.end())
+        return -1;
+    it->second->notifier = 0;
+    s_ports.erase(it);
+    *notifier = 0;
+    return 0;
+}
+
+void IONotificationPortDestroy(IONotificationPortRef port)
+{
+    if (!port)
+        return;
+    {
+        std::lock_guard lock(s_mutex);
+        if (port->notifier)
+            s_ports.erase(port->notifier);
+    }
+    delete port;
+}
+
+CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef port) { return port ? &port->source : nullptr; }
+
+void* CFRunLoopGetCurrent() { return &foundation::RunLoop::main(); }
+
+void CFRunLoopAddSource(void*, CFRunLoopSourceRef source, char const* mode)
+{
+    if (source && mode) {
+        std::lock_guard lock(s_mutex);
+        source->mode = mode;
+    }
+}
+
+IOReturn IOAllowPowerChange(io_connect_t, long notificationId)
+{
+    std::lock_guard lock(s_mutex);
+    ++s_acks[notificationId];
+    return 0;
+}
+
+long postSystemPowerMessage(natural_t messageType)
+{
+    std::lock_guard lock(s_mutex);
+    long const id = s_nextId++;
+    for (auto const& [notifier, port] : s_ports) {
+        if (port->source.mode.empty())
+            continue;
+        io_object_t const n = notifier;
+        foundation::RunLoop::main().perform(
+            [n, messageType, id] {
+                IONotificationPort* target = nullptr;
+                {
+                    std::lock_guard inner(s_mutex);
+                    auto it = s_ports.find(n);
+                    if (it != s_ports.end())
+                        target = it->second;
+                }
+                // The registration may have ended since the post.
+                if (target && target->callback)
+                    target->callback(target->refcon, 0, messageType, reinterpret_cast<void*>(id));
+            },
+            port->source.mode);
+    }
+    return id;
+}
+
+int powerChangeAcknowledgements(long notificationId)
+{
+    std::lock_guard lock(s_mutex);
+    auto it = s_acks.find(notificationId);
+    return it == s_acks.end() ? 0 : it->second;
+}
+
+} // namespace platform::iokit
