@@ -1,0 +1,106 @@
+#pragma once
+// The AppKit stand-in: NSApplication, NSWindow and NSView behaviour given to the run-time base
+// classes of platform/objc (methods added with class_addMethod, state behind their "_impl"
+// variable), so that subclasses made at run time override them and receive the calls, plus the
+// plain services (screens, cursors, the current drawing context). Native windows come from the
+// window system (windowsystem/WindowSystem.h).
+//
+// Geometry is Cocoa's: points, y growing upwards, origin at the bottom-left corner of the
+// primary screen. A window's frame equals its content rectangle (decorations belong to the X
+// window manager, so frameRectForContentRect: and contentRectForFrameRect: are identities).
+//
+// Everything here runs on the main thread. Ownership follows Cocoa's reference counting
+// (alloc/init results belong to the caller; -release drops a reference).
+//
+// Messages answered (besides NSObject's alloc/init/retain/release/dealloc):
+//   NSObject  performSelector:withObject:, performSelector:withObject:afterDelay: (default mode;
+//             target and argument retained until it ran), performSelectorOnMainThread:
+//             withObject:waitUntilDone: (common modes; from another thread with wait YES it
+//             blocks until the call ran), respondsToSelector:.
+//   NSApplication  +sharedApplication (creates the one instance as the receiving class),
+//             setDelegate:, delegate, run, stop:, terminate:, isRunning, isActive, keyWindow,
+//             mainWindow, sendEvent:, setMainMenu:, mainMenu.
+//   NSWindow  see Window.cpp's method table; the delegate gets windowShouldClose:,
+//             windowWillClose:, windowDidBecomeKey:, windowDidResignKey:, windowDidBecomeMain:,
+//             windowDidResignMain:, windowWillResize:toSize:, windowDidResize:, windowDidMove:.
+//   NSView    initWithFrame:, frame, setFrame:, bounds, setFrameSize:, setAutoresizingMask:,
+//             autoresizingMask, addSubview:, removeFromSuperview, superview, window, isHidden,
+//             setHidden:, setNeedsDisplay:, setNeedsDisplayInRect:, isFlipped (NO),
+//             drawRect: (nothing), viewDidMoveToWindow (nothing), convertRect:toView:,
+//             inputContext (nil).
+
+#include "platform/appkit/windowsystem/WindowSystem.h"
+#include "platform/coregraphics/Context.h"
+#include "platform/objc/Runtime.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::appkit {
+
+using CGFloat = coregraphics::CGFloat;
+using NSRect = coregraphics::CGRect;
+using NSPoint = coregraphics::CGPoint;
+using NSSize = coregraphics::CGSize;
+using NSInteger = long;
+using NSUInteger = unsigned long;
+
+inline NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h) { return {{x, y}, {w, h}}; }
+
+enum : NSUInteger {
+    NSWindowStyleMaskBorderless = 0,
+    NSWindowStyleMaskTitled = 1,
+    NSWindowStyleMaskClosable = 2,
+    NSWindowStyleMaskMiniaturizable = 4,
+    NSWindowStyleMaskResizable = 8,
+    NSWindowStyleMaskFullScreen = 1 << 14,
+};
+enum : NSUInteger { NSBackingStoreBuffered = 2 };
+enum : NSUInteger { NSWindowCollectionBehaviorFullScreenPrimary = 128 };
+enum : NSUInteger { NSViewWidthSizable = 2, NSViewHeightSizable = 16 };
+enum NSApplicationTerminateReply : NSUInteger { NSTerminateCancel = 0, NSTerminateNow = 1, NSTerminateLater = 2 };
+
+// Registers the behaviour on the base classes (once; any later call returns at once). Every
+// entry point below calls it; code that only sends messages calls it before the first one.
+void ensureAppKit();
+
+// The shared application, nil before +sharedApplication.
+id NSApp();
+
+// A window's native window (null before it was first shown and after it closed), and its
+// backing store as last drawn. For tests and the window layer's diagnostics.
+INativeWindow* nativeWindowOf(id window);
+
+// NSScreen: the screens, primary first, in Cocoa coordinates.
+struct NSScreen {
+    NSRect frame;
+    NSRect visibleFrame;
+    CGFloat backingScaleFactor;
+};
+std::vector<NSScreen> NSScreenScreens();
+// Height of the primary screen: the line that turns top-down pixels into Cocoa's y.
+CGFloat primaryScreenTop();
+
+// NSCursor: the system's shared cursors, and cursors made from an image (the only image the
+// system makes one from is transparent: such a cursor hides the pointer).
+struct NSCursor {
+    StandardCursor shape;
+    bool blank;
+};
+NSCursor* NSCursorStandard(StandardCursor shape); // shared, never released
+NSCursor* NSCursorInitWithImage(coregraphics::Bitmap const& image, NSPoint hotSpot); // caller owns
+void NSCursorRelease(NSCursor* cursor);
+void NSCursorSet(NSCursor* cursor); // [cursor set]: over every window of the program
+void NSCursorHide();
+void NSCursorUnhide();
+NSCursor* NSCursorCurrent();
+
+// The drawing context of the view whose drawRect: runs ([[NSGraphicsContext currentContext]
+// CGContext]); null outside drawRect:.
+coregraphics::CGContextRef currentCGContext();
+
+// Runs the run loop's display cycle now: every window with dirty views draws and puts them on
+// the screen. The cycle also runs by itself before the main loop waits.
+void displayDirtyWindows();
+
+} // namespace platform::appkit

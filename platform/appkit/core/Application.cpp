@@ -1,0 +1,143 @@
+// NSApplication: the shared instance, its delegate, launching, the main loop, activation and
+// termination.
+#include "platform/appkit/core/Internal.h"
+
+#include "platform/foundation/runloop/RunLoop.h"
+
+namespace platform::appkit {
+
+namespace detail {
+
+using objc::selector;
+using objc::send;
+
+namespace {
+
+struct ApplicationState {
+    id delegate = nil; // not retained
+    id mainMenu = nil; // retained
+    bool running = false;
+    bool active = false;
+    bool launched = false;
+};
+
+id s_app = nil;
+
+ApplicationState* state(id app) { return impl<ApplicationState>(app); }
+
+id sharedApplication(id cls, SEL)
+{
+    if (!s_app) {
+        s_app = send<id>(send<id>(cls, selector("alloc")), selector("init"));
+        setImpl(s_app, new ApplicationState);
+    }
+    return s_app;
+}
+
+void setDelegate(id self, SEL, id delegate) { state(self)->delegate = delegate; }
+id getDelegate(id self, SEL) { return state(self)->delegate; }
+void setMainMenu(id self, SEL, id menu)
+{
+    ApplicationState* s = state(self);
+    if (menu == s->mainMenu)
+        return;
+    send(menu, selector("retain"));
+    send(s->mainMenu, selector("release"));
+    s->mainMenu = menu;
+}
+id getMainMenu(id self, SEL) { return state(self)->mainMenu; }
+BOOL isRunning(id self, SEL) { return state(self)->running ? YES : NO; }
+BOOL isActive(id self, SEL) { return state(self)->active ? YES : NO; }
+id getKeyWindow(id, SEL) { return keyWindow(); }
+id getMainWindow(id, SEL) { return mainWindow(); }
+
+void finishLaunching(id self, SEL)
+{
+    ApplicationState* s = state(self);
+    if (s->launched)
+        return;
+    s->launched = true;
+    notify(s->delegate, "applicationWillFinishLaunching:");
+    notify(s->delegate, "applicationDidFinishLaunching:");
+}
+
+void run(id self, SEL)
+{
+    ApplicationState* s = state(self);
+    if (s->running)
+        return;
+    s->running = true;
+    send(self, selector("finishLaunching"));
+    // terminate: during launching ends the application before the loop starts.
+    while (s->running)
+        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, std::nullopt, false);
+    displayDirtyWindows();
+    drainAutoreleased();
+}
+
+void stop(id self, SEL, id)
+{
+    ApplicationState* s = state(self);
+    if (!s->running)
+        return;
+    s->running = false;
+    foundation::RunLoop::main().stop();
+}
+
+void terminate(id self, SEL, id)
+{
+    ApplicationState* s = state(self);
+    SEL const should = selector("applicationShouldTerminate:");
+    if (objc::respondsTo(s->delegate, should) && send<NSUInteger>(s->delegate, should, self) != NSTerminateNow)
+        return;
+    notify(s->delegate, "applicationWillTerminate:");
+    // Cocoa ends the process here; the stand-in returns from -run instead, so that main ends
+    // normally and static objects are destroyed in order.
+    send(self, selector("stop:"), nil);
+}
+
+// Native events are delivered by the window system to the windows directly; -sendEvent: is
+// where an event object handed to the application goes on to its window.
+void sendEvent(id, SEL, id event)
+{
+    SEL const windowOf = selector("window");
+    if (objc::respondsTo(event, windowOf))
+        send(send<id>(event, windowOf), selector("sendEvent:"), event);
+}
+
+} // namespace
+
+void applicationSetActive(bool active)
+{
+    ApplicationState* s = state(s_app);
+    if (!s || s->active == active)
+        return;
+    s->active = active;
+    notify(s->delegate, active ? "applicationDidBecomeActive:" : "applicationDidResignActive:");
+}
+
+void registerApplicationMethods()
+{
+    Class c = classNamed("NSApplication");
+    auto add = [c](char const* sel, auto* fn, char const* types) { class_addMethod(c, selector(sel), objc::imp(fn), types); };
+    class_addMethod(object_getClass(reinterpret_cast<id>(c)), selector("sharedApplication"), objc::imp(&sharedApplication), "@#:");
+    add("setDelegate:", &setDelegate, "v@:@");
+    add("delegate", &getDelegate, "@@:");
+    add("setMainMenu:", &setMainMenu, "v@:@");
+    add("mainMenu", &getMainMenu, "@@:");
+    add("isRunning", &isRunning, "c@:");
+    add("isActive", &isActive, "c@:");
+    add("keyWindow", &getKeyWindow, "@@:");
+    add("mainWindow", &getMainWindow, "@@:");
+    add("finishLaunching", &finishLaunching, "v@:");
+    add("run", &run, "v@:");
+    add("stop:", &stop, "v@:@");
+    add("terminate:", &terminate, "v@:@");
+    add("sendEvent:", &sendEvent, "v@:@");
+}
+
+} // namespace detail
+
+id NSApp() { return detail::s_app; }
+
+} // namespace platform::appkit

@@ -1,0 +1,258 @@
+// NSView: the view tree, dirty areas and drawing.
+#include "platform/appkit/core/Internal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::appkit::detail {
+
+using coregraphics::CGRectIntersection;
+using coregraphics::CGRectIsEmpty;
+using coregraphics::CGRectUnion;
+using objc::selector;
+using objc::send;
+
+namespace {
+
+struct ViewState {
+    NSRect frame;
+    NSUInteger autoresizingMask = 0;
+    id superview = nil; // not retained
+    std::vector<id> subviews; // retained
+    id window = nil; // not retained
+    bool hidden = false;
+};
+
+Class s_viewClass = Nil;
+
+ViewState* state(id view) { return impl<ViewState>(view); }
+
+bool isFlipped(id view) { return send<BOOL>(view, selector("isFlipped")) != NO; }
+
+id viewInitWithFrame(id self, SEL, NSRect frame)
+{
+    self = objc::sendSuper<id>(s_viewClass, self, selector("init"));
+    if (self) {
+        auto* s = new ViewState;
+        s->frame = frame;
+        setImpl(self, s);
+    }
+    return self;
+}
+
+id viewInit(id self, SEL) { return send<id>(self, selector("initWithFrame:"), NSRect{}); }
+
+void viewDealloc(id self, SEL cmd)
+{
+    if (ViewState* s = state(self)) {
+        for (id child : s->subviews) {
+            state(child)->superview = nil;
+            send(child, selector("release"));
+        }
+        delete s;
+        setImpl(self, nullptr);
+    }
+    objc::sendSuper(s_viewClass, self, cmd);
+}
+
+NSRect viewFrame(id self, SEL) { return state(self) ? state(self)->frame : NSRect{}; }
+NSRect viewBounds(id self, SEL) { return state(self) ? NSRect{{0, 0}, state(self)->frame.size} : NSRect{}; }
+
+void viewSetFrame(id self, SEL, NSRect frame)
+{
+    ViewState* s = state(self);
+    if (!s)
+        return;
+    CGFloat const dw = frame.size.width - s->frame.size.width;
+    CGFloat const dh = frame.size.height - s->frame.size.height;
+    s->frame = frame;
+    if (dw != 0 || dh != 0)
+        resizeSubviews(self, dw, dh);
+    send(self, selector("setNeedsDisplay:"), YES);
+}
+
+void viewSetFrameSize(id self, SEL, NSSize size)
+{
+    if (ViewState* s = state(self))
+        send(self, selector("setFrame:"), NSRect{s->frame.origin, size});
+}
+
+void viewSetAutoresizingMask(id self, SEL, NSUInteger mask)
+{
+    if (ViewState* s = state(self))
+        s->autoresizingMask = mask;
+}
+NSUInteger viewAutoresizingMask(id self, SEL) { return state(self) ? state(self)->autoresizingMask : 0; }
+
+void viewAddSubview(id self, SEL, id child)
+{
+    ViewState* s = state(self);
+    ViewState* c = state(child);
+    if (!s || !c || c->superview == self)
+        return;
+    send(child, selector("retain"));
+    if (c->superview)
+        send(child, selector("removeFromSuperview"));
+    c->superview = self;
+    s->subviews.push_back(child);
+    viewSetWindow(child, s->window);
+    send(child, selector("setNeedsDisplay:"), YES);
+}
+
+void viewRemoveFromSuperview(id self, SEL)
+{
+    ViewState* c = state(self);
+    if (!c || !c->superview)
+        return;
+    id parent = c->superview;
+    if (c->window)
+        windowMarkDirty(c->window, viewRectInWindow(self, NSRect{{0, 0}, c->frame.size}));
+    std::erase(state(parent)->subviews, self);
+    c->superview = nil;
+    viewSetWindow(self, nil);
+    send(self, selector("release"));
+}
+
+id viewSuperview(id self, SEL) { return state(self) ? state(self)->superview : nil; }
+id viewWindow(id self, SEL) { return state(self) ? state(self)->window : nil; }
+BOOL viewIsHidden(id self, SEL) { return state(self) && state(self)->hidden ? YES : NO; }
+void viewSetHidden(id self, SEL, BOOL hidden)
+{
+    if (ViewState* s = state(self); s && s->hidden != (hidden != NO)) {
+        s->hidden = hidden != NO;
+        if (s->window)
+            windowMarkDirty(s->window, viewRectInWindow(self, NSRect{{0, 0}, s->frame.size}));
+    }
+}
+
+void viewSetNeedsDisplayInRect(id self, SEL, NSRect rect)
+{
+    ViewState* s = state(self);
+    if (s && s->window)
+        windowMarkDirty(s->window, viewRectInWindow(self, rect));
+}
+
+void viewSetNeedsDisplay(id self, SEL, BOOL flag)
+{
+    if (flag && state(self))
+        viewSetNeedsDisplayInRect(self, nullptr, NSRect{{0, 0}, state(self)->frame.size});
+}
+
+BOOL viewIsFlipped(id, SEL) { return NO; }
+void viewDrawRect(id, SEL, NSRect) {}
+void viewDidMoveToWindow(id, SEL) {}
+id viewInputContext(id, SEL) { return nil; }
+
+NSRect viewConvertRectToView(id self, SEL, NSRect rect, id other)
+{
+    NSRect r = viewRectInWindow(self, rect);
+    if (!other)
+        return r;
+    // From window coordinates into the other view's own.
+    NSRect const otherInWindow = viewRectInWindow(other, NSRect{{0, 0}, state(other)->frame.size});
+    r.origin.x -= otherInWindow.origin.x;
+    r.origin.y -= otherInWindow.origin.y;
+    if (isFlipped(other))
+        r.origin.y = otherInWindow.size.height - r.origin.y - r.size.height;
+    return r;
+}
+
+} // namespace
+
+NSRect viewRectInWindow(id view, NSRect rect)
+{
+    for (id v = view; v; v = state(v)->superview) {
+        ViewState* s = state(v);
+        if (isFlipped(v))
+            rect.origin.y = s->frame.size.height - rect.origin.y - rect.size.height;
+        if (!s->superview)
+            break; // the content view sits at the window's origin
+        rect.origin.x += s->frame.origin.x;
+        rect.origin.y += s->frame.origin.y;
+    }
+    return rect;
+}
+
+void viewSetWindow(id view, id window)
+{
+    ViewState* s = state(view);
+    if (!s)
+        return;
+    bool const changed = s->window != window;
+    s->window = window;
+    for (id child : s->subviews)
+        viewSetWindow(child, window);
+    if (changed)
+        send(view, selector("viewDidMoveToWindow"));
+}
+
+void resizeSubviews(id view, CGFloat dw, CGFloat dh)
+{
+    for (id child : std::vector<id>(state(view)->subviews)) {
+        ViewState* c = state(child);
+        NSRect f = c->frame;
+        if (c->autoresizingMask & NSViewWidthSizable)
+            f.size.width += dw;
+        if (c->autoresizingMask & NSViewHeightSizable)
+            f.size.height += dh;
+        if (f.size.width != c->frame.size.width || f.size.height != c->frame.size.height)
+            send(child, selector("setFrame:"), f);
+    }
+}
+
+void drawViewTree(id view, coregraphics::CGContextRef ctx, NSRect area, CGFloat windowHeight)
+{
+    ViewState* s = state(view);
+    if (!s || s->hidden)
+        return;
+    NSRect const bounds{{0, 0}, s->frame.size};
+    NSRect const inWindow = viewRectInWindow(view, bounds);
+    NSRect const part = CGRectIntersection(inWindow, area);
+    if (!CGRectIsEmpty(part)) {
+        // Device space of the backing store is the window's space (y up); a flipped view's
+        // user space runs down from its top edge.
+        coregraphics::CGContextSaveGState(ctx);
+        coregraphics::CGContextTranslateCTM(ctx, inWindow.origin.x, inWindow.origin.y);
+        NSRect local{{part.origin.x - inWindow.origin.x, part.origin.y - inWindow.origin.y}, part.size};
+        if (isFlipped(view)) {
+            coregraphics::CGContextTranslateCTM(ctx, 0, inWindow.size.height);
+            coregraphics::CGContextScaleCTM(ctx, 1, -1);
+            local.origin.y = inWindow.size.height - local.origin.y - local.size.height;
+        }
+        coregraphics::CGContextClipToRect(ctx, local);
+        send(view, selector("drawRect:"), local);
+        coregraphics::CGContextRestoreGState(ctx);
+        for (id child : std::vector<id>(s->subviews))
+            drawViewTree(child, ctx, part, windowHeight);
+    }
+}
+
+void registerViewMethods()
+{
+    s_viewClass = classNamed("NSView");
+    Class c = s_viewClass;
+    class_addMethod(c, selector("initWithFrame:"), objc::imp(&viewInitWithFrame), "@@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+    class_addMethod(c, selector("init"), objc::imp(&viewInit), "@@:");
+    class_addMethod(c, selector("dealloc"), objc::imp(&viewDealloc), "v@:");
+    class_addMethod(c, selector("frame"), objc::imp(&viewFrame), "{CGRect={CGPoint=dd}{CGSize=dd}}@:");
+    class_addMethod(c, selector("bounds"), objc::imp(&viewBounds), "{CGRect={CGPoint=dd}{CGSize=dd}}@:");
+    class_addMethod(c, selector("setFrame:"), objc::imp(&viewSetFrame), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+    class_addMethod(c, selector("setFrameSize:"), objc::imp(&viewSetFrameSize), "v@:{CGSize=dd}");
+    class_addMethod(c, selector("setAutoresizingMask:"), objc::imp(&viewSetAutoresizingMask), "v@:Q");
+    class_addMethod(c, selector("autoresizingMask"), objc::imp(&viewAutoresizingMask), "Q@:");
+    class_addMethod(c, selector("addSubview:"), objc::imp(&viewAddSubview), "v@:@");
+    class_addMethod(c, selector("removeFromSuperview"), objc::imp(&viewRemoveFromSuperview), "v@:");
+    class_addMethod(c, selector("superview"), objc::imp(&viewSuperview), "@@:");
+    class_addMethod(c, selector("window"), objc::imp(&viewWindow), "@@:");
+    class_addMethod(c, selector("isHidden"), objc::imp(&viewIsHidden), "c@:");
+    class_addMethod(c, selector("setHidden:"), objc::imp(&viewSetHidden), "v@:c");
+    class_addMethod(c, selector("setNeedsDisplay:"), objc::imp(&viewSetNeedsDisplay), "v@:c");
+    class_addMethod(c, selector("setNeedsDisplayInRect:"), objc::imp(&viewSetNeedsDisplayInRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+    class_addMethod(c, selector("isFlipped"), objc::imp(&viewIsFlipped), "c@:");
+    class_addMethod(c, selector("drawRect:"), objc::imp(&viewDrawRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+    class_addMethod(c, selector("viewDidMoveToWindow"), objc::imp(&viewDidMoveToWindow), "v@:");
+    class_addMethod(c, selector("inputContext"), objc::imp(&viewInputContext), "@@:");
+    class_addMethod(c, selector("convertRect:toView:"), objc::imp(&viewConvertRectToView), "{CGRect={CGPoint=dd}{CGSize=dd}}@:{CGRect={CGPoint=dd}{CGSize=dd}}@");
+}
+
+} // namespace platform::appkit::detail
