@@ -1,0 +1,73 @@
+#include "ui/app/ImplApplication.h"
+
+#include "platform/darwin/VirtualClock.h"
+#include "platform/foundation/runloop/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace ZV::UIA;
+using platform::foundation::RunLoop;
+using namespace std::chrono_literals;
+
+namespace {
+
+class DeferredCallsTest : public ::testing::Test {
+protected:
+    void SetUp() override { RunLoop::main().reset(); }
+    void TearDown() override { RunLoop::main().reset(); }
+    void runFor(platform::darwin::Duration d)
+    {
+        RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now() + d, false);
+    }
+    platform::darwin::VirtualClock m_clock;
+    platform::darwin::ScopedClock m_scoped{m_clock};
+    Application* m_app = nullptr; // the implementation never touches its owner here
+};
+
+TEST_F(DeferredCallsTest, HandlesCountFromZeroAndCancelledCallsNeverRun)
+{
+    DETAIL::ImplApplication impl(*m_app);
+    std::vector<int> ran;
+    EXPECT_EQ(impl.executeAfter(50ms, [&] { ran.push_back(0); }), 0u);
+    TimerHandle const second = impl.executeAfter(20ms, [&] { ran.push_back(1); });
+    EXPECT_EQ(second, 1u);
+    impl.cancelTimer(second);
+    runFor(100ms);
+    EXPECT_EQ(ran, std::vector<int>{0});
+    impl.cancelTimer(0); // has run: nothing happens
+    impl.cancelTimer(77); // never existed
+}
+
+TEST_F(DeferredCallsTest, DestroyingTheApplicationPartCancelsPendingCalls)
+{
+    bool ran = false;
+    {
+        DETAIL::ImplApplication impl(*m_app);
+        impl.executeAfter(10ms, [&] { ran = true; });
+    }
+    runFor(50ms);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(DeferredCallsTest, CallsFromOtherThreadsRunOnTheMainThread)
+{
+    DETAIL::ImplApplication impl(*m_app);
+    std::atomic<int> onMain{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                impl.executeOnMainThread([&] { onMain += platform::foundation::isMainThread() ? 1 : 1000; });
+                impl.executeAfter(1ms, [&] { onMain += platform::foundation::isMainThread() ? 1 : 1000; });
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    runFor(20ms);
+    EXPECT_EQ(onMain.load(), 200);
+}
+
+} // namespace
