@@ -20,7 +20,7 @@ namespace DETAIL {
 
 class ImplApplication {
 public:
-    explicit ImplApplication(Application& application) : m_application(application) {}
+    explicit ImplApplication(Application* application) : m_application(application) {}
     // Cancels every pending deferred call: those never run.
     ~ImplApplication();
     ImplApplication(ImplApplication const&) = delete;
@@ -33,7 +33,7 @@ public:
     void postCommandExecuteEvent(std::uint32_t command);
 
 private:
-    Application& m_application;
+    Application* m_application; // the owner
     std::mutex m_lock;
     std::map<TimerHandle, platform::dispatch::dispatch_block_t> m_pending;
     TimerHandle m_nextHandle = 0;

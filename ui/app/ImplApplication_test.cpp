@@ -29,7 +29,7 @@ protected:
 
 TEST_F(DeferredCallsTest, HandlesCountFromZeroAndCancelledCallsNeverRun)
 {
-    DETAIL::ImplApplication impl(*m_app);
+    DETAIL::ImplApplication impl(m_app);
     std::vector<int> ran;
     EXPECT_EQ(impl.executeAfter(50ms, [&] { ran.push_back(0); }), 0u);
     TimerHandle const second = impl.executeAfter(20ms, [&] { ran.push_back(1); });
@@ -45,7 +45,7 @@ TEST_F(DeferredCallsTest, DestroyingTheApplicationPartCancelsPendingCalls)
 {
     bool ran = false;
     {
-        DETAIL::ImplApplication impl(*m_app);
+        DETAIL::ImplApplication impl(m_app);
         impl.executeAfter(10ms, [&] { ran = true; });
     }
     runFor(50ms);
@@ -54,7 +54,7 @@ TEST_F(DeferredCallsTest, DestroyingTheApplicationPartCancelsPendingCalls)
 
 TEST_F(DeferredCallsTest, CallsFromOtherThreadsRunOnTheMainThread)
 {
-    DETAIL::ImplApplication impl(*m_app);
+    DETAIL::ImplApplication impl(m_app);
     std::atomic<int> onMain{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
