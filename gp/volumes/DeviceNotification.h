@@ -23,7 +23,7 @@ class DeviceNotificationListener {
 class DeviceNotification {
  public:
   // True when already started; otherwise creates the observer (initOS) and marks the service
-  // started on success.
+  // started on success. False when the observer could not be made.
   static bool init();
   // When started: releases the observer and marks the service stopped. Listeners stay listed.
   static void deInit();

@@ -62,7 +62,8 @@ ZVDeviceNotificationListener::Factory::Factory() {
 bool DeviceNotification::initOS() {
   ZVDeviceNotificationListener::s_pNSListener =
       send<id>(send<id>(ZVDeviceNotificationListener::theClass, selector("alloc")), selector("init"));
-  return true;
+  // Without its class (not made at static initialisation) there is no observer and no notice.
+  return ZVDeviceNotificationListener::s_pNSListener != nil;
 }
 
 void DeviceNotification::deInitOS() {

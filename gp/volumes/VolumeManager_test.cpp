@@ -1,4 +1,5 @@
 #include "gp/volumes/VolumeManager.h"
+#include "gp/volumes/VolumeManagerTestAccess.h"
 #include "platform/darwin/MainThread.h"
 #include "platform/darwin/system/Sysctl.h"
 
@@ -17,17 +18,6 @@ using platform::objc::selector;
 using platform::objc::send;
 
 namespace ZV::GP {
-
-struct VolumeManagerTestAccess {
-  static std::vector<VolumeInfo> volumes() {
-    std::lock_guard lock(VolumeManager::volumeInfoMutex);
-    return VolumeManager::s_collVolumeInfos;
-  }
-  static void addListener(std::string name, std::string identifier, VolumeChangeListener* listener) {
-    std::lock_guard lock(VolumeManager::listenersMutex);
-    VolumeManager::s_collListeners.push_back({std::move(name), std::move(identifier), listener});
-  }
-};
 
 namespace {
 

@@ -64,6 +64,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 
 namespace platform::objc {
 
