@@ -11,6 +11,7 @@
 // matches at that moment; later arrivals and departures are not delivered (there is no run
 // loop behind the notification port).
 
+#include "platform/foundation/collections/CFDictionary.h"
 #include "platform/iokit/IOReturn.h"
 
 #include <cstddef>
@@ -47,17 +48,12 @@ kern_return_t IOObjectRelease(io_object_t object);
 io_object_t IOIteratorNext(io_iterator_t iterator);
 
 // ---- matching ---------------------------------------------------------------------------
-// A matching dictionary: a registry class name and property values that a service must carry.
-// Reference-counted like a CFDictionary: created with one reference; every registration that
-// takes it consumes one.
-struct MatchingDictionary;
-using CFMutableDictionaryRef = MatchingDictionary*;
-// Null for a null or empty class name.
+// A matching dictionary: "IOProviderClass" names the registry class, every further key a
+// property that the service must carry with an equal CFNumber (a key with another kind of value
+// matches nothing). Null for a null or empty class name; owned by the caller.
+using platform::foundation::CFMutableDictionaryRef;
+constexpr char const* kIOProviderClassKey = "IOProviderClass";
 CFMutableDictionaryRef IOServiceMatching(char const* className);
-// Adds a 32-bit number the service's property of that name must equal.
-void IOMatchingSetNumber(CFMutableDictionaryRef matching, char const* key, std::int32_t value);
-void CFRetain(CFMutableDictionaryRef matching);
-void CFRelease(CFMutableDictionaryRef matching);
 
 struct NotificationPort;
 using IONotificationPortRef = NotificationPort*;
@@ -76,6 +72,14 @@ void IONotificationPortDestroy(IONotificationPortRef port);
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char const* notificationType,
                                                CFMutableDictionaryRef matching, IOServiceMatchingCallback callback,
                                                void* refcon, io_iterator_t* notification);
+
+// ---- the registry ------------------------------------------------------------------------
+// A new dictionary (owned by the caller) of the service's registry properties: numbers as
+// CFNumbers, texts as CFStrings. kIOReturnNoDevice for a service that is unknown or has gone.
+// Does not block.
+using IOOptionBits = std::uint32_t;
+kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry, CFMutableDictionaryRef* properties,
+                                                platform::foundation::CFAllocatorRef allocator, IOOptionBits options);
 
 // ---- user clients ------------------------------------------------------------------------
 // Opens the user client of a service whose driver offers one (the legacy audio driver's

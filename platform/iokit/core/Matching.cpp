@@ -1,45 +1,65 @@
 #include "platform/iokit/IOKitLib.h"
+#include "platform/iokit/core/CFText.h"
 #include "platform/iokit/core/Registry.h"
 
+#include "platform/foundation/collections/CFNumber.h"
+
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace platform::iokit {
 
-struct MatchingDictionary {
-    std::string className;
-    std::map<std::string, std::int64_t> numbers;
-    int references = 1;
-};
+namespace cf = platform::foundation;
 
 struct NotificationPort {};
+
+namespace {
+
+struct Criteria {
+    std::string className;
+    std::map<std::string, std::int64_t> numbers;
+};
+
+// What a matching dictionary asks for; nothing when it cannot be met by any service.
+std::optional<Criteria> criteriaOf(cf::CFDictionaryRef matching)
+{
+    cf::CFIndex const count = cf::CFDictionaryGetCount(matching);
+    std::vector<void const*> keys(static_cast<std::size_t>(count)), values(static_cast<std::size_t>(count));
+    cf::CFDictionaryGetKeysAndValues(matching, keys.data(), values.data());
+    Criteria criteria;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::string const key = core::textOf(static_cast<cf::CFStringRef>(keys[i]));
+        if (key == kIOProviderClassKey && cf::CFGetTypeID(values[i]) == cf::CFStringGetTypeID()) {
+            criteria.className = core::textOf(static_cast<cf::CFStringRef>(values[i]));
+            continue;
+        }
+        std::int64_t number = 0;
+        if (cf::CFGetTypeID(values[i]) != cf::CFNumberGetTypeID()
+            || !cf::CFNumberGetValue(static_cast<cf::CFNumberRef>(values[i]), cf::kCFNumberSInt64Type, &number))
+            return std::nullopt;
+        criteria.numbers[key] = number;
+    }
+    if (criteria.className.empty())
+        return std::nullopt;
+    return criteria;
+}
+
+} // namespace
 
 CFMutableDictionaryRef IOServiceMatching(char const* className)
 {
     if (!className || !*className)
         return nullptr;
-    core::Registry::instance().countOther(+1);
-    return new MatchingDictionary{className, {}, 1};
-}
-
-void IOMatchingSetNumber(CFMutableDictionaryRef matching, char const* key, std::int32_t value)
-{
-    if (matching && key)
-        matching->numbers[key] = value;
-}
-
-void CFRetain(CFMutableDictionaryRef matching)
-{
-    if (matching)
-        ++matching->references;
-}
-
-void CFRelease(CFMutableDictionaryRef matching)
-{
-    if (matching && --matching->references == 0) {
-        delete matching;
-        core::Registry::instance().countOther(-1);
-    }
+    CFMutableDictionaryRef matching = cf::CFDictionaryCreateMutable(nullptr, 0, &cf::kCFTypeDictionaryKeyCallBacks,
+                                                                    &cf::kCFTypeDictionaryValueCallBacks);
+    cf::CFStringRef key = core::makeString(kIOProviderClassKey);
+    cf::CFStringRef value = core::makeString(className);
+    cf::CFDictionarySetValue(matching, key, value);
+    cf::CFRelease(key);
+    if (value)
+        cf::CFRelease(value);
+    return matching;
 }
 
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort)
@@ -71,11 +91,42 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char 
     auto& registry = core::Registry::instance();
     std::vector<io_service_t> services;
     if (firstMatch) {
-        registry.sync();
-        services = registry.retainMatching(matching->className, matching->numbers);
+        if (auto criteria = criteriaOf(matching)) {
+            registry.sync();
+            services = registry.retainMatching(criteria->className, criteria->numbers);
+        }
     }
-    CFRelease(matching); // the registration takes the caller's reference
+    cf::CFRelease(matching); // the registration takes the caller's reference
     *notification = registry.makeIterator(services);
+    return kIOReturnSuccess;
+}
+
+kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry, CFMutableDictionaryRef* properties,
+                                                cf::CFAllocatorRef, IOOptionBits)
+{
+    if (!properties)
+        return kIOReturnBadArgument;
+    auto node = core::Registry::instance().attachedNode(entry);
+    if (!node)
+        return kIOReturnNoDevice;
+    CFMutableDictionaryRef dictionary = cf::CFDictionaryCreateMutable(nullptr, 0, &cf::kCFTypeDictionaryKeyCallBacks,
+                                                                      &cf::kCFTypeDictionaryValueCallBacks);
+    for (auto const& [name, value] : node->properties) {
+        cf::CFStringRef key = core::makeString(name);
+        cf::CFTypeRef object = nullptr;
+        if (auto const* number = std::get_if<std::int64_t>(&value))
+            object = cf::CFNumberCreate(nullptr, cf::kCFNumberSInt64Type, number);
+        else
+            object = core::makeString(std::get<std::string>(value));
+        // A text that is not UTF-8 has no CFString: the property is left out.
+        if (key && object)
+            cf::CFDictionarySetValue(dictionary, key, object);
+        if (key)
+            cf::CFRelease(key);
+        if (object)
+            cf::CFRelease(object);
+    }
+    *properties = dictionary;
     return kIOReturnSuccess;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/foundation/collections/CFNumber.h"
 #include "platform/iokit/IOKitLib.h"
 #include "platform/iokit/USBDeviceInterface.h"
 #include "platform/iokit/sim/LegacyDriver.h"
@@ -24,10 +25,17 @@ protected:
         EXPECT_EQ(IOMasterPort(MACH_PORT_NULL, &master), kIOReturnSuccess);
         IONotificationPortRef port = IONotificationPortCreate(master);
         CFMutableDictionaryRef matching = IOServiceMatching(className);
+        auto setNumber = [&](char const* name, std::int32_t value) {
+            auto key = platform::foundation::CFStringCreateWithCString(nullptr, name, platform::foundation::kCFStringEncodingUTF8);
+            auto number = platform::foundation::CFNumberCreate(nullptr, platform::foundation::kCFNumberSInt32Type, &value);
+            platform::foundation::CFDictionarySetValue(matching, key, number);
+            platform::foundation::CFRelease(key);
+            platform::foundation::CFRelease(number);
+        };
         if (vendor)
-            IOMatchingSetNumber(matching, "idVendor", vendor);
+            setNumber("idVendor", vendor);
         if (product)
-            IOMatchingSetNumber(matching, "idProduct", product);
+            setNumber("idProduct", product);
         io_iterator_t iterator = 0;
         EXPECT_EQ(IOServiceAddMatchingNotification(port, kIOFirstMatchNotification, matching, nullptr, nullptr, &iterator),
                   kIOReturnSuccess);
