@@ -1,5 +1,9 @@
 #include "gp/string/DecodeURI.h"
 
+#include "gp/diagnostics/DebugTrace.h"
+
+#include <fmt/format.h>
+
 namespace ZV::GP::util {
 
 namespace {
@@ -15,9 +19,11 @@ int hexValue(char c)
     return -1;
 }
 
-// The one place that reports malformed text. It belongs to the "decodeURI" group of the debug
-// trace ("Warning: could not decode URI <text>"), which is disabled, so nothing is written.
-void reportMalformed(const std::string&) {}
+// The "decodeURI" trace group is disabled, so nothing is written unless it is enabled.
+void reportMalformed(const std::string& uri)
+{
+    DebugTrace::printLine("decodeURI", fmt::format("Warning: could not decode URI {}", uri));
+}
 
 } // namespace
 

@@ -29,4 +29,11 @@ TEST(DecodeURI, DecodesEscapesAndBlanks)
     }
 }
 
+TEST(DecodeURI, MalformedTextIsTracedInADisabledGroup)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZV::GP::util::decodeURI("50%"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 } // namespace
