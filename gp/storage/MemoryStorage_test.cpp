@@ -28,7 +28,7 @@ TEST(MemoryStorageClosed, RefusesEverything)
     EXPECT_EQ(storage.getState(), IStorage::eStateClosed);
 }
 
-TEST_F(TenBytes, ReadsInPiecesUntilCutShort)
+TEST_F(TenBytes, ReadsInStepsUntilCutShort)
 {
     unsigned char buffer[4];
     struct Step {
