@@ -1,0 +1,30 @@
+#pragma once
+// Rectangle arithmetic shared by the picture code (right and bottom exclusive).
+#include <algorithm>
+#include <cstdint>
+
+#include "gp/shim/Rect.h"
+
+namespace ZV::UIA::PictureDetail {
+
+inline bool isEmpty(const ZV::GP::Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+inline ZV::GP::Rect intersect(const ZV::GP::Rect& a, const ZV::GP::Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+inline bool contains(const ZV::GP::Rect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// (x, y, w, h) with a negative w or h spanning x + w .. x, computed without overflow and
+// saturated to the 32-bit range.
+inline ZV::GP::Rect normalised(int32_t x, int32_t y, int32_t w, int32_t h) {
+  auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const int64_t x2 = int64_t(x) + w, y2 = int64_t(y) + h;
+  return {clamp(std::min<int64_t>(x, x2)), clamp(std::min<int64_t>(y, y2)),
+          clamp(std::max<int64_t>(x, x2)), clamp(std::max<int64_t>(y, y2))};
+}
+
+} // namespace ZV::UIA::PictureDetail

@@ -1,0 +1,244 @@
+// JPEG through the IJG library (libjpeg-turbo), colour-managed to sRGB with Little CMS when an
+// RGB, CMYK or YCCK file embeds an ICC profile.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <lcms2.h>
+
+#include "gp/stream/Stream.h"
+#include "ui/picture/Picture.h"
+
+namespace ZV::UIA {
+
+template <size_t BufferSize>
+struct JPGSourceManager {
+  jpeg_source_mgr pub;
+  ZV::GP::Stream* stream;
+  JOCTET buffer[BufferSize];
+};
+
+struct JPGErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+namespace {
+
+using Source = JPGSourceManager<512>;
+
+constexpr int kICCMarker = JPEG_APP0 + 2;
+constexpr size_t kICCHeader = 14;  // "ICC_PROFILE\0", sequence number, count (ICC.1 B.4)
+// Decoder working memory beyond the picture itself; progressive files of hostile sizes would
+// otherwise ask for gigabytes.
+constexpr long kMaxDecoderMemory = 256L << 20;
+
+void errorExitHandler(j_common_ptr cinfo) { longjmp(reinterpret_cast<JPGErrorManager*>(cinfo->err)->jump, 1); }
+
+void initSource(j_decompress_ptr cinfo) {
+  cinfo->src->next_input_byte = nullptr;
+  cinfo->src->bytes_in_buffer = 0;
+}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  ZV::GP::IStorage* storage = src->stream->getStorage();
+  if (!storage || !storage->isOpen()) return FALSE;
+  const unsigned long n = storage->read(src->buffer, sizeof src->buffer);
+  if (n == 0) {
+    // Out of data (a short read leaves the storage in its error state): an end-of-image
+    // marker ends the decode, as the library's own file source does.
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  const size_t inBuffer = std::min<size_t>(size_t(count), src->pub.bytes_in_buffer);
+  src->pub.next_input_byte += inBuffer;
+  src->pub.bytes_in_buffer -= inBuffer;
+  const long long rest = count - (long long)inBuffer;
+  if (rest > 0 && src->stream->getStorage()) src->stream->getStorage()->seek64(rest, ZV::GP::IStorage::eSeekCurrent);
+}
+
+void jpg_term_source(j_decompress_ptr) {}
+
+// The embedded profile, joined from its APP2 pieces; empty when there is none or when the
+// pieces do not form one whole (disagreeing counts, a number 0, above the count, repeated or
+// missing).
+std::vector<uint8_t> joinedProfile(j_decompress_ptr cinfo) {
+  std::map<int, jpeg_saved_marker_ptr> pieces;
+  int count = -1;
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+    if (m->marker != kICCMarker || m->data_length <= 13 || std::memcmp(m->data, "ICC_PROFILE", 12) != 0) continue;
+    const int seq = m->data[12], n = m->data[13];
+    if ((count >= 0 && n != count) || seq == 0 || seq > n || pieces.count(seq)) return {};
+    count = n;
+    pieces[seq] = m;
+  }
+  if (count < 0 || int(pieces.size()) != count) return {};
+  std::vector<uint8_t> profile;
+  for (const auto& [seq, m] : pieces) profile.insert(profile.end(), m->data + kICCHeader, m->data + m->data_length);
+  return profile;
+}
+
+// CMYK without a profile: the plain conversion R = (1 - C)(1 - K) and so on. Adobe files store
+// the inks inverted (255 means no ink), others as they are.
+void cmykToBGRA(const uint8_t* in, uint8_t* out, size_t width, bool inverted) {
+  for (size_t i = 0; i < width; ++i, in += 4, out += 4) {
+    auto keep = [&](int n) { return uint32_t(inverted ? in[n] : 255 - in[n]); };
+    const uint32_t k = keep(3);
+    out[0] = uint8_t((keep(2) * k + 127) / 255);
+    out[1] = uint8_t((keep(1) * k + 127) / 255);
+    out[2] = uint8_t((keep(0) * k + 127) / 255);
+  }
+}
+
+// Objects that must outlive the jump target: all owned by the caller of decode.
+struct JPGState {
+  jpeg_decompress_struct cinfo;
+  JPGErrorManager error;
+  Source source;
+  cmsHPROFILE input = nullptr;
+  cmsHPROFILE output = nullptr;
+  cmsHTRANSFORM transform = nullptr;
+  bool plainCMYK = false;
+  bool invertedCMYK = false;
+  std::vector<uint8_t> profile;
+  std::vector<uint8_t> scanline;
+
+  ~JPGState() {
+    if (transform) cmsDeleteTransform(transform);
+    if (input) cmsCloseProfile(input);
+    if (output) cmsCloseProfile(output);
+  }
+};
+
+bool prepareColour(JPGState& s) {
+  jpeg_decompress_struct& cinfo = s.cinfo;
+  cmsUInt32Number format = 0;
+  cmsColorSpaceSignature space{};
+  bool lookForProfile = true;
+  switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      cinfo.out_color_space = JCS_GRAYSCALE;
+      format = COLORSPACE_SH(PT_GRAY);
+      space = cmsSigGrayData;
+      lookForProfile = false;
+      break;
+    case JCS_RGB:
+      cinfo.out_color_space = JCS_RGB;
+      format = COLORSPACE_SH(PT_RGB);
+      space = cmsSigRgbData;
+      break;
+    case JCS_YCbCr:
+      cinfo.out_color_space = JCS_RGB;
+      format = COLORSPACE_SH(PT_RGB);
+      space = cmsSigRgbData;
+      lookForProfile = false;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      cinfo.out_color_space = JCS_CMYK;
+      format = COLORSPACE_SH(PT_CMYK);
+      space = cmsSigCmykData;
+      s.invertedCMYK = cinfo.saw_Adobe_marker;
+      if (s.invertedCMYK) format |= FLAVOR_SH(1);
+      break;
+    default:
+      return false;
+  }
+  format |= CHANNELS_SH(cinfo.num_components) | BYTES_SH(1);
+
+  if (lookForProfile) s.profile = joinedProfile(&cinfo);
+  if (!s.profile.empty()) {
+    s.input = cmsOpenProfileFromMem(s.profile.data(), cmsUInt32Number(s.profile.size()));
+    if (!s.input || cmsGetColorSpace(s.input) != space) return false;
+    s.output = cmsCreate_sRGBProfile();
+    s.transform = cmsCreateTransform(s.input, format, s.output, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    return s.transform != nullptr;
+  }
+  if (space == cmsSigCmykData) {
+    // A format conversion cannot turn four inks into three lights: converted by formula.
+    s.plainCMYK = true;
+    return true;
+  }
+  // Format conversion only (grey is copied into all three channels).
+  s.transform = cmsCreateTransform(nullptr, format, nullptr, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_NULLTRANSFORM);
+  return s.transform != nullptr;
+}
+
+// The part of the decode that the library may leave by jumping back here.
+bool decode(JPGState& s, Picture& picture) {
+  jpeg_decompress_struct& cinfo = s.cinfo;
+  if (setjmp(s.error.jump)) return false;
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+  s.source.pub.init_source = initSource;
+  s.source.pub.fill_input_buffer = fillInputBuffer;
+  s.source.pub.skip_input_data = skipInputData;
+  s.source.pub.resync_to_restart = jpeg_resync_to_restart;
+  s.source.pub.term_source = jpg_term_source;
+  s.source.pub.bytes_in_buffer = 0;
+  s.source.pub.next_input_byte = nullptr;
+  cinfo.src = &s.source.pub;
+  jpeg_save_markers(&cinfo, kICCMarker, 0xFFFF);
+
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  if (uint64_t(cinfo.image_width) * cinfo.image_height * 4 > Picture::kMaxBytes) return false;
+  if (!prepareColour(s)) return false;
+  if (!jpeg_start_decompress(&cinfo)) return false;
+  const size_t width = cinfo.output_width;
+  const int expected = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : cinfo.out_color_space == JCS_RGB ? 3 : 4;
+  if (cinfo.output_components != expected || cinfo.output_components != cinfo.num_components) return false;
+  if (!picture.setSize(int32_t(width), int32_t(cinfo.output_height), true)) return false;
+  std::memset(picture.getPixels(), 0xFF, width * cinfo.output_height * 4);
+  s.scanline.resize(size_t(cinfo.output_components) * width);
+  std::vector<uint8_t>& line = s.scanline;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int32_t y = int32_t(cinfo.output_scanline);
+    JSAMPROW row = line.data();
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return false;
+    auto* out = reinterpret_cast<uint8_t*>(picture.getRow(y));
+    if (s.plainCMYK) {
+      cmykToBGRA(line.data(), out, width, s.invertedCMYK);
+    } else {
+      cmsDoTransform(s.transform, line.data(), out, cmsUInt32Number(width));
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+} // namespace
+
+bool Picture::readJPG(ZV::GP::Stream& stream, eOrientation, bool detectAlpha) {
+  auto state = std::make_unique<JPGState>();
+  state->cinfo.err = jpeg_std_error(&state->error.pub);
+  state->error.pub.error_exit = errorExitHandler;
+  state->source.stream = &stream;
+  bool ok = false;
+  try {
+    ok = decode(*state, *this);
+  } catch (...) {
+    jpeg_destroy_decompress(&state->cinfo);
+    throw;
+  }
+  jpeg_destroy_decompress(&state->cinfo);
+  if (ok && detectAlpha) setAlphaChannel(false);
+  return ok;
+}
+
+} // namespace ZV::UIA

@@ -1,0 +1,134 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "ui/picture/Picture.h"
+#include "ui/picture/readers/TestImages.h"
+
+namespace ZV::UIA {
+namespace {
+
+using namespace TestImages;
+
+struct Rgb { int r, g, b; };
+
+// Flat images decode to nearly their colour; JPEG is lossy by a few units.
+void expectNear(const Picture& p, Rgb c, const char* name, int tolerance = 3) {
+  ASSERT_GT(p.getWidth(), 0) << name;
+  for (int y = 0; y < p.getHeight(); ++y)
+    for (int x = 0; x < p.getWidth(); ++x) {
+      const uint32_t v = p.getRow(y)[x];
+      ASSERT_EQ(v >> 24, 0xFFu) << name;
+      ASSERT_LE(std::abs(int((v >> 16) & 0xFF) - c.r), tolerance) << name << " red " << ((v >> 16) & 0xFF);
+      ASSERT_LE(std::abs(int((v >> 8) & 0xFF) - c.g), tolerance) << name << " green " << ((v >> 8) & 0xFF);
+      ASSERT_LE(std::abs(int(v & 0xFF) - c.b), tolerance) << name << " blue " << (v & 0xFF);
+    }
+}
+
+bool read(Bytes file, Picture& p) {
+  ByteStream stream(file);
+  return p.readJPG(stream, PictureProperties::eVertical, true);
+}
+
+JpegSpec rgb(Bytes pixel, J_COLOR_SPACE stored, std::vector<Bytes> app2 = {}) {
+  JpegSpec s;
+  s.pixel = std::move(pixel);
+  s.stored = stored;
+  s.app2 = std::move(app2);
+  return s;
+}
+
+JpegSpec cmyk(Bytes inks, bool adobe, std::vector<Bytes> app2 = {}) {
+  JpegSpec s;
+  s.components = 4;
+  s.input = JCS_CMYK;
+  s.stored = JCS_CMYK;
+  s.adobeMarker = adobe;
+  // Adobe files keep inks inverted (255 = no ink).
+  for (auto& v : inks) v = adobe ? uint8_t(255 - v) : v;
+  s.pixel = inks;
+  s.app2 = std::move(app2);
+  return s;
+}
+
+TEST(ReadJPG, ColourSpacesWithoutProfiles) {
+  JpegSpec grey;
+  grey.components = 1;
+  grey.input = grey.stored = JCS_GRAYSCALE;
+  grey.pixel = {90};
+  struct Case { const char* name; JpegSpec spec; Rgb expected; } cases[] = {
+      {"grey", grey, {90, 90, 90}},
+      {"YCbCr", rgb({200, 100, 50}, JCS_YCbCr), {200, 100, 50}},
+      {"RGB", rgb({200, 100, 50}, JCS_RGB), {200, 100, 50}},
+      {"CMYK no ink", cmyk({0, 0, 0, 0}, false), {255, 255, 255}},
+      {"CMYK cyan", cmyk({255, 0, 0, 0}, false), {0, 255, 255}},
+      {"CMYK half black", cmyk({0, 0, 0, 128}, false), {127, 127, 127}},
+      {"Adobe CMYK no ink", cmyk({0, 0, 0, 0}, true), {255, 255, 255}},
+      {"Adobe CMYK yellow", cmyk({0, 0, 255, 0}, true), {255, 255, 0}},
+      {"Adobe CMYK full black", cmyk({0, 0, 0, 255}, true), {0, 0, 0}},
+  };
+  for (auto& c : cases) {
+    Picture p;
+    p.setAlphaChannel(true);
+    ASSERT_TRUE(read(writeJpeg(c.spec), p)) << c.name;
+    EXPECT_FALSE(p.getAlphaChannel());
+    expectNear(p, c.expected, c.name);
+  }
+}
+
+TEST(ReadJPG, EmbeddedProfiles) {
+  const Bytes linear = linearRgbProfile();
+  const Bytes cmykProfile = naiveCmykProfile();
+  const size_t third = linear.size() / 3;
+  const Bytes a(linear.begin(), linear.begin() + third), b(linear.begin() + third, linear.begin() + 2 * third),
+      c(linear.begin() + 2 * third, linear.end());
+  // Linear 128 is about 188 in sRGB; without colour management it stays 128.
+  const Rgb managed{188, 188, 188}, plain{128, 128, 128};
+  const Bytes mid{128, 128, 128};
+  struct Case { const char* name; JpegSpec spec; Rgb expected; } cases[] = {
+      {"RGB with profile", rgb(mid, JCS_RGB, {iccPiece(1, 1, linear)}), managed},
+      {"YCbCr ignores its profile", rgb(mid, JCS_YCbCr, {iccPiece(1, 1, linear)}), plain},
+      {"three pieces in order", rgb(mid, JCS_RGB, {iccPiece(1, 3, a), iccPiece(2, 3, b), iccPiece(3, 3, c)}), managed},
+      {"three pieces out of order", rgb(mid, JCS_RGB, {iccPiece(3, 3, c), iccPiece(1, 3, a), iccPiece(2, 3, b)}), managed},
+      {"pieces 1 and 3 of 3", rgb(mid, JCS_RGB, {iccPiece(1, 3, a), iccPiece(3, 3, c)}), plain},
+      {"piece repeated", rgb(mid, JCS_RGB, {iccPiece(1, 2, a), iccPiece(1, 2, b), iccPiece(2, 2, c)}), plain},
+      {"counts disagree", rgb(mid, JCS_RGB, {iccPiece(1, 2, a), iccPiece(2, 3, b)}), plain},
+      {"sequence number 0", rgb(mid, JCS_RGB, {iccPiece(0, 1, linear)}), plain},
+      {"not an ICC marker", rgb(mid, JCS_RGB, {Bytes{'X', 'M', 'P', 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}), plain},
+      {"Adobe CMYK with profile", cmyk({255, 0, 0, 0}, true, {iccPiece(1, 1, cmykProfile)}), {0, 255, 255}},
+      {"CMYK with profile", cmyk({0, 0, 0, 0}, false, {iccPiece(1, 1, cmykProfile)}), {255, 255, 255}},
+  };
+  for (auto& c : cases) {
+    Picture p;
+    ASSERT_TRUE(read(writeJpeg(c.spec), p)) << c.name;
+    expectNear(p, c.expected, c.name, 4);
+  }
+}
+
+TEST(ReadJPG, BadProfilesAndDataFail) {
+  const Bytes srgb = saveProfile(cmsCreate_sRGBProfile());
+  Picture p;
+  EXPECT_FALSE(read(writeJpeg(rgb({1, 2, 3}, JCS_RGB, {iccPiece(1, 1, Bytes(200, 0x5A))})), p)) << "unreadable profile";
+  EXPECT_FALSE(read(writeJpeg(cmyk({0, 0, 0, 0}, true, {iccPiece(1, 1, srgb)})), p)) << "RGB profile on CMYK";
+  EXPECT_FALSE(read(Bytes(300, 0x11), p));
+  EXPECT_FALSE(read(Bytes{}, p));
+  Bytes file = writeJpeg(rgb({10, 20, 30}, JCS_YCbCr));
+  EXPECT_FALSE(read(Bytes(file.begin(), file.begin() + 40), p)) << "cut in the header";
+}
+
+TEST(ReadJPG, DataCutInTheScanEndsTheDecode) {
+  JpegSpec spec = rgb({10, 200, 30}, JCS_YCbCr);
+  spec.width = 64;
+  spec.height = 64;
+  spec.pattern = true;
+  Bytes file = writeJpeg(spec);
+  Bytes cut(file.begin(), file.begin() + file.size() * 2 / 3);
+  Picture p;
+  ASSERT_TRUE(read(cut, p));
+  EXPECT_EQ(p.getWidth(), 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(p.getRow(y)[x] >> 24, 0xFFu);
+}
+
+} // namespace
+} // namespace ZV::UIA

@@ -1,0 +1,171 @@
+#pragma once
+// Picture files made in the tests with the real encoders (libpng, libjpeg) and Little CMS,
+// so that no fixture is copied from elsewhere. Test code only.
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <jpeglib.h>
+#include <lcms2.h>
+#include <png.h>
+
+#include "gp/stream/MemoryStream.h"
+
+namespace ZV::UIA::TestImages {
+
+using Bytes = std::vector<uint8_t>;
+
+// A read-only stream over bytes the caller keeps alive.
+struct ByteStream : ZV::GP::MemoryStream {
+  explicit ByteStream(Bytes& bytes, ZV::GP::Endian::eByteOrder order = ZV::GP::Endian::eLittleEndian) {
+    getMemoryStorage().init(ZV::GP::IStorage::eAccessRead, bytes.data(), bytes.size());
+    setByteOrder(order);
+  }
+};
+
+struct PngSpec {
+  PngSpec(int w, int h, int type, int depth, Bytes px, std::vector<png_color> pal = {})
+      : width(w), height(h), colourType(type), bitDepth(depth), pixels(std::move(px)), palette(std::move(pal)) {}
+  int width = 2, height = 2, colourType = PNG_COLOR_TYPE_RGB, bitDepth = 8;
+  Bytes pixels;                    // rows as libpng expects them for the type and depth
+  std::vector<png_color> palette;  // colour type 3
+  Bytes trnsAlpha;                 // palette alphas
+  bool trnsColour = false;         // colour types 0 and 2: tRNS of trnsValue
+  png_color_16 trnsValue{};
+};
+
+inline Bytes writePng(const PngSpec& spec) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) throw std::runtime_error("png write");
+  png_set_write_fn(
+      png, &out, [](png_structp p, png_bytep data, png_size_t n) {
+        auto* v = static_cast<Bytes*>(png_get_io_ptr(p));
+        v->insert(v->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+  if (!spec.trnsAlpha.empty()) png_set_tRNS(png, info, spec.trnsAlpha.data(), int(spec.trnsAlpha.size()), nullptr);
+  if (spec.trnsColour) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&spec.trnsValue));
+  png_write_info(png, info);
+  const size_t rowBytes = spec.pixels.size() / size_t(spec.height);
+  for (int y = 0; y < spec.height; ++y) png_write_row(png, const_cast<uint8_t*>(spec.pixels.data() + y * rowBytes));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+struct JpegSpec {
+  int width = 16, height = 16, components = 3;
+  J_COLOR_SPACE input = JCS_RGB;  // what the pixels are
+  J_COLOR_SPACE stored = JCS_YCbCr;  // how the file stores them
+  bool adobeMarker = true;        // for CMYK
+  Bytes pixel;                    // one pixel, repeated over the whole image
+  std::vector<Bytes> app2;        // APP2 payloads, written in order
+  int quality = 100;
+  bool pattern = false;           // vary the pixel by position, so that the scan data is long
+};
+
+inline Bytes writeJpeg(const JpegSpec& spec) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = spec.width;
+  cinfo.image_height = spec.height;
+  cinfo.input_components = spec.components;
+  cinfo.in_color_space = spec.input;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, spec.stored);
+  jpeg_set_quality(&cinfo, spec.quality, TRUE);
+  if (spec.stored == JCS_CMYK) cinfo.write_Adobe_marker = spec.adobeMarker;
+  jpeg_start_compress(&cinfo, TRUE);
+  for (const Bytes& m : spec.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
+  Bytes row;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    row.clear();
+    for (int x = 0; x < spec.width; ++x)
+      for (uint8_t v : spec.pixel) row.push_back(spec.pattern ? uint8_t(v + x * 7 + cinfo.next_scanline * 13) : v);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  free(buffer);
+  return out;
+}
+
+// An ICC profile piece as embedded in JPEG (ICC.1 annex B.4): identifier, sequence number,
+// piece count, data.
+inline Bytes iccPiece(int seq, int count, const Bytes& data) {
+  Bytes out{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(seq), uint8_t(count)};
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+inline Bytes saveProfile(cmsHPROFILE profile) {
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(profile, nullptr, &n);
+  Bytes out(n);
+  cmsSaveProfileToMem(profile, out.data(), &n);
+  cmsCloseProfile(profile);
+  return out;
+}
+
+// sRGB primaries with linear (gamma 1.0) curves: a value of 128 means linear half intensity,
+// which is about 188 in sRGB.
+inline Bytes linearRgbProfile() {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(linear);
+  return saveProfile(p);
+}
+
+// A CMYK input profile whose table maps inks to Lab by the naive subtractive model.
+inline Bytes naiveCmykProfile() {
+  cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(p, 4.3);
+  cmsSetDeviceClass(p, cmsSigInputClass);
+  cmsSetColorSpace(p, cmsSigCmykData);
+  cmsSetPCS(p, cmsSigLabData);
+  cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
+  cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_PERCEPTUAL, 0);
+  cmsStageSampleCLut16bit(
+      clut,
+      [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
+        const double k = 1.0 - in[3] / 65535.0;
+        cmsUInt16Number rgb[3];
+        for (int i = 0; i < 3; ++i) rgb[i] = cmsUInt16Number((1.0 - in[i] / 65535.0) * k * 65535.0 + 0.5);
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
+        return TRUE;
+      },
+      toLab, 0);
+  cmsPipelineInsertStage(pipe, cmsAT_END, clut);
+  cmsWriteTag(p, cmsSigAToB0Tag, pipe);
+  cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  cmsPipelineFree(pipe);
+  cmsDeleteTransform(toLab);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(lab);
+  return saveProfile(p);
+}
+
+} // namespace ZV::UIA::TestImages
