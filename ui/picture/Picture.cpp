@@ -52,8 +52,8 @@ uint32_t Picture::getAnimationHeight() const {
 void Picture::setClipRect(const Rect& rect) {
   const Rect visible{std::max(0, -m_origin.x), std::max(0, -m_origin.y), m_width - m_origin.x,
                      m_height - m_origin.y};
-  const Rect cut = intersect(rect, visible);
-  m_clipRect = (isEmpty(visible) || isEmpty(rect) || isEmpty(cut)) ? Rect{0, 0, 0, 0} : cut;
+  const Rect cut = rect.intersection(visible);
+  m_clipRect = (visible.isEmpty() || rect.isEmpty() || cut.isEmpty()) ? Rect{0, 0, 0, 0} : cut;
   m_clipSet = true;
 }
 
@@ -105,8 +105,8 @@ void Picture::drawLineHUC(int32_t x, int32_t y, int32_t length, uint32_t colour)
 }
 
 void Picture::drawLineH(int32_t x, int32_t y, int32_t length, uint32_t colour) {
-  const Rect r = intersect(normalised(x, y, length, 1), getDrawableArea());
-  if (!isEmpty(r)) drawLineHUC(r.left, r.top, r.right - r.left, colour);
+  const Rect r = normalised(x, y, length, 1).intersection(getDrawableArea());
+  if (!r.isEmpty()) drawLineHUC(r.left, r.top, r.right - r.left, colour);
 }
 
 void Picture::drawLineVUC(int32_t x, int32_t y, int32_t length, uint32_t colour) {
@@ -121,14 +121,14 @@ void Picture::drawLineVUC(int32_t x, int32_t y, int32_t length, uint32_t colour)
 }
 
 void Picture::drawLineV(int32_t x, int32_t y, int32_t length, uint32_t colour) {
-  const Rect r = intersect(normalised(x, y, 1, length), getDrawableArea());
-  if (!isEmpty(r)) drawLineVUC(r.left, r.top, r.bottom - r.top, colour);
+  const Rect r = normalised(x, y, 1, length).intersection(getDrawableArea());
+  if (!r.isEmpty()) drawLineVUC(r.left, r.top, r.bottom - r.top, colour);
 }
 
 void Picture::drawRectangle(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
   const Rect r = normalised(x, y, w, h);
-  const Rect c = intersect(r, getDrawableArea());
-  if (isEmpty(c)) return;
+  const Rect c = r.intersection(getDrawableArea());
+  if (c.isEmpty()) return;
   // Only the sides that survive the clip uncut are drawn; an uncut rectangle gives the top row,
   // the bottom row when at least two rows high and the columns between them.
   const bool top = c.top == r.top;
@@ -162,8 +162,8 @@ void Picture::fillAreaUC(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t co
 }
 
 void Picture::fillArea(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
-  const Rect r = intersect(normalised(x, y, w, h), getDrawableArea());
-  if (!isEmpty(r)) fillAreaUC(r.left, r.top, r.right - r.left, r.bottom - r.top, colour);
+  const Rect r = normalised(x, y, w, h).intersection(getDrawableArea());
+  if (!r.isEmpty()) fillAreaUC(r.left, r.top, r.right - r.left, r.bottom - r.top, colour);
 }
 
 void Picture::setAreaColor(const Rect& rect, uint32_t colour) {
@@ -172,8 +172,8 @@ void Picture::setAreaColor(const Rect& rect, uint32_t colour) {
 }
 
 void Picture::invertArea(int32_t x, int32_t y, int32_t w, int32_t h) {
-  const Rect r = intersect(normalised(x, y, w, h), getDrawableArea());
-  if (isEmpty(r)) return;
+  const Rect r = normalised(x, y, w, h).intersection(getDrawableArea());
+  if (r.isEmpty()) return;
   for (int32_t row = r.top; row < r.bottom; ++row) {
     uint32_t* p = &pixelAt(r.left, row);
     for (int32_t i = 0; i < r.right - r.left; ++i) p[i] ^= 0x00FFFFFFu;

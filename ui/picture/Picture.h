@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "gp/shim/Rect.h"
+#include "gp/geometry/Point.h"
+#include "gp/geometry/Rect.h"
 #include "ui/picture/PictureProperties.h"
 
 namespace ZV::GP { class Stream; }
@@ -21,7 +22,7 @@ public:
   enum Sampling : int { eSmooth = 0, eNearestNeighbour = 1 };
 
   // No picture is ever larger than this (bytes); larger requests fail like a missing block.
-  static constexpr uint64_t kMaxBytes = uint64_t(1) << 30;
+  static constexpr uint64_t kMaxBytes = uint64_t(1) << 28;  // 64 megapixels, e.g. 8192 x 8192
 
   Picture() = default;
   Picture(const Picture&) = delete;

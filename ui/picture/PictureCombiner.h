@@ -22,8 +22,8 @@ public:
   void combine(int32_t x, int32_t y, int32_t w, int32_t h, const Picture& src, int32_t sx, int32_t sy) {
     using namespace PictureDetail;
     const ZV::GP::Rect whole = normalised(x, y, w, h);
-    ZV::GP::Rect r = intersect(whole, m_dst.getDrawableArea());
-    if (isEmpty(r)) return;
+    ZV::GP::Rect r = whole.intersection(m_dst.getDrawableArea());
+    if (r.isEmpty()) return;
     // Each destination pixel keeps its source pixel; those whose source lies outside the source
     // picture are left alone.
     int64_t ssx = int64_t(sx) + (r.left - whole.left), ssy = int64_t(sy) + (r.top - whole.top);
@@ -44,8 +44,8 @@ public:
     using namespace PictureDetail;
     if (sw <= 0 || sh <= 0) return;
     const ZV::GP::Rect whole = normalised(x, y, w, h);
-    const ZV::GP::Rect r = intersect(whole, m_dst.getDrawableArea());
-    if (isEmpty(r)) return;
+    const ZV::GP::Rect r = whole.intersection(m_dst.getDrawableArea());
+    if (r.isEmpty()) return;
     const int32_t phaseX = int32_t((int64_t(r.left) - whole.left) % sw);
     const int32_t phaseY = int32_t((int64_t(r.top) - whole.top) % sh);
     int32_t tileSy = sy + phaseY, tileH = sh - phaseY;
@@ -153,7 +153,7 @@ private:
   public:
     ClipScope(Picture& picture, const ZV::GP::Rect& clip)
         : m_picture(picture), m_hadClip(picture.isClipSet()), m_clip(picture.getClipRect()), m_origin(picture.getOrigin()) {
-      picture.setClipRect(m_hadClip ? PictureDetail::intersect(clip, m_clip) : clip);
+      picture.setClipRect(m_hadClip ? clip.intersection(m_clip) : clip);
     }
     ~ClipScope() {
       m_picture.resetClipRect();

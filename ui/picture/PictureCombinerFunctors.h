@@ -4,7 +4,8 @@
 // that is already clipped and whose source pixels all lie inside the source picture.
 #include <cstdint>
 
-#include "gp/shim/Rect.h"
+#include "gp/geometry/Point.h"
+#include "gp/geometry/Rect.h"
 
 namespace ZV::UIA {
 

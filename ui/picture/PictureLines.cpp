@@ -72,7 +72,7 @@ void Picture::drawLineUC(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_
 
 void Picture::drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
   const Rect clip = getDrawableArea();
-  if (isEmpty(clip)) return;
+  if (clip.isEmpty()) return;
   // Every pixel of the walk lies in the bounding box of its end points.
   if (contains(clip, x0, y0) && contains(clip, x1, y1))
     drawLineUC(x0, y0, x1, y1, colour);
@@ -88,7 +88,7 @@ void Picture::drawLineAA(float x0, float y0, float x1, float y1, uint32_t colour
   if (m_clipSet) {
     const Rect box{int32_t(std::min(x0, x1)), int32_t(std::min(y0, y1)), int32_t(std::max(x0, x1)) + 1,
                    int32_t(std::max(y0, y1)) + 1};
-    if (isEmpty(intersect(box, clip))) return;
+    if (box.intersection(clip).isEmpty()) return;
   }
   const int64_t A = colour >> 24;
   const uint32_t rgb = colour & 0x00FFFFFFu;

@@ -32,10 +32,6 @@ std::set<std::pair<int, int>> changed(const Picture& p, uint32_t background = kC
   return out;
 }
 
-bool operator==(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 TEST(PictureProperties, SettersKeepTheOtherBits) {
   Picture p;
   EXPECT_EQ(p.getAnimationOrientation(), PictureProperties::eVertical);

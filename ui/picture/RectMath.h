@@ -1,18 +1,12 @@
 #pragma once
-// Rectangle arithmetic shared by the picture code (right and bottom exclusive).
+// Rectangle helpers of the picture code beyond what ZV::GP::Rect offers.
 #include <algorithm>
 #include <cstdint>
 
-#include "gp/shim/Rect.h"
+#include "gp/geometry/Point.h"
+#include "gp/geometry/Rect.h"
 
 namespace ZV::UIA::PictureDetail {
-
-inline bool isEmpty(const ZV::GP::Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-inline ZV::GP::Rect intersect(const ZV::GP::Rect& a, const ZV::GP::Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
-}
 
 inline bool contains(const ZV::GP::Rect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;

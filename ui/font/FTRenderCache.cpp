@@ -1,0 +1,100 @@
+#include "ui/font/FTRenderCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include FT_BITMAP_H
+
+namespace ZV::UIA::DETAIL {
+
+FTLibrary::FTLibrary() {
+  if (FT_Init_FreeType(&library) != 0) throw std::bad_alloc();
+}
+
+FTLibrary::~FTLibrary() { FT_Done_FreeType(library); }
+
+int32_t FTCharBitmap::pixelAdvance() const { return int32_t(std::rint(advance / 64.0)); }
+
+std::shared_ptr<FTRenderCache> FTRenderCache::create(std::shared_ptr<FTLibrary> library, FontBytes bytes, int32_t px, bool hinted) {
+  if (!library || !bytes || bytes->empty() || px <= 0) return nullptr;
+  std::shared_ptr<FTRenderCache> cache(new FTRenderCache);
+  cache->m_library = std::move(library);
+  cache->m_bytes = std::move(bytes);
+  if (FT_New_Memory_Face(cache->m_library->library, cache->m_bytes->data(), FT_Long(cache->m_bytes->size()), 0, &cache->m_face) != 0) {
+    cache->m_face = nullptr;
+    return nullptr;
+  }
+  FT_Face face = cache->m_face;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return nullptr;
+  if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(px)) != 0) return nullptr;
+  cache->m_pixelSize = px;
+  cache->m_hinted = hinted;
+  const double scale = double(px) / double(face->units_per_EM);
+  cache->m_lineHeight = int32_t(std::lround((double(face->bbox.yMax) - face->bbox.yMin) * scale));
+  cache->m_ascent = int32_t(std::lround(face->bbox.yMax * scale));
+  cache->m_underlinePosition = int32_t(std::lround(face->underline_position * scale));
+  cache->m_underlineThickness = int32_t(std::ceil(face->underline_thickness * scale));
+  if (cache->m_ascent - cache->m_underlinePosition >= cache->m_lineHeight) ++cache->m_lineHeight;
+  return cache;
+}
+
+FTRenderCache::~FTRenderCache() {
+  if (m_face) FT_Done_Face(m_face);
+}
+
+const FTCharBitmap* FTRenderCache::getCharBitmap(char32_t c) {
+  if (auto it = m_glyphs.find(c); it != m_glyphs.end()) return &it->second;
+  if (const FTCharBitmap* glyph = load(c)) return glyph;
+  if (auto it = m_glyphs.find(U'?'); it != m_glyphs.end()) return &it->second;
+  return load(U'?');
+}
+
+const FTCharBitmap* FTRenderCache::load(char32_t c) {
+  // FreeType loads the missing-glyph box for a code point the map lacks; that counts as a
+  // failure here, so that such characters show as '?'.
+  if (FT_Get_Char_Index(m_face, FT_ULong(c)) == 0) return nullptr;
+  const FT_Int32 flags = FT_LOAD_RENDER | (m_hinted ? FT_LOAD_NO_AUTOHINT : FT_LOAD_NO_HINTING);
+  if (FT_Load_Char(m_face, FT_ULong(c), flags) != 0) return nullptr;
+  const FT_GlyphSlot slot = m_face->glyph;
+
+  // Coverage is kept as one byte per pixel. Glyphs FreeType hands over in another pixel mode
+  // (1-bit bitmap strikes, 2 or 4 bits, colour) are converted to 8 bits first and their levels
+  // spread over 0..255.
+  FT_Bitmap converted;
+  FT_Bitmap_Init(&converted);
+  const FT_Bitmap* bitmap = &slot->bitmap;
+  unsigned levels = bitmap->pixel_mode == FT_PIXEL_MODE_GRAY ? bitmap->num_grays : 0;
+  const bool empty = bitmap->width == 0 || bitmap->rows == 0;  // a space has no pixels at all
+  if (!empty && (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY || levels != 256)) {
+    if (FT_Bitmap_Convert(m_library->library, &slot->bitmap, &converted, 1) != 0) {
+      FT_Bitmap_Done(m_library->library, &converted);
+      return nullptr;
+    }
+    bitmap = &converted;
+    levels = converted.num_grays;
+  }
+  FTCharBitmap glyph;
+  glyph.advance = int32_t(slot->advance.x);
+  glyph.top = slot->bitmap_top;
+  glyph.left = slot->bitmap_left;
+  glyph.width = bitmap->width;
+  glyph.rows = bitmap->rows;
+  glyph.pitch = int32_t(bitmap->width);
+  glyph.coverage.resize(size_t(bitmap->width) * bitmap->rows);
+  const size_t stride = size_t(std::abs(bitmap->pitch));
+  for (unsigned r = 0; r < bitmap->rows; ++r) {
+    // A negative pitch stores the rows bottom-up.
+    const unsigned sourceRow = bitmap->pitch < 0 ? bitmap->rows - 1 - r : r;
+    const uint8_t* in = bitmap->buffer + stride * sourceRow;
+    uint8_t* out = glyph.coverage.data() + size_t(r) * bitmap->width;
+    for (unsigned i = 0; i < bitmap->width; ++i)
+      out[i] = levels > 1 && levels != 256 ? uint8_t(std::min(unsigned(in[i]), levels - 1) * 255 / (levels - 1)) : in[i];
+  }
+  FT_Bitmap_Done(m_library->library, &converted);
+  return &m_glyphs.emplace(c, std::move(glyph)).first->second;
+}
+
+} // namespace ZV::UIA::DETAIL
