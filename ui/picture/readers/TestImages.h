@@ -1,6 +1,7 @@
 #pragma once
 // Picture files made in the tests with the real encoders (libpng, libjpeg) and Little CMS,
 // so that no fixture is copied from elsewhere. Test code only.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -109,8 +110,11 @@ inline Bytes writeJpeg(const JpegSpec& spec) {
 // An ICC profile piece as embedded in JPEG (ICC.1 annex B.4): identifier, sequence number,
 // piece count, data.
 inline Bytes iccPiece(int seq, int count, const Bytes& data) {
-  Bytes out{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(seq), uint8_t(count)};
-  out.insert(out.end(), data.begin(), data.end());
+  Bytes out(14 + data.size());
+  std::memcpy(out.data(), "ICC_PROFILE", 12);
+  out[12] = uint8_t(seq);
+  out[13] = uint8_t(count);
+  std::copy(data.begin(), data.end(), out.begin() + 14);
   return out;
 }
 
