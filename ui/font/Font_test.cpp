@@ -1,10 +1,13 @@
 #include "ui/font/Font.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +26,12 @@ using Bytes = std::vector<uint8_t>;
 class FontTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    const std::string out = std::string(ZV_BINARY_DIR) + "/ui/TestFont.ttf";
+    // One file per process: test cases run as parallel processes.
+    const std::string out = std::string(ZV_BINARY_DIR) + "/ui/TestFont-" + std::to_string(getpid()) + ".ttf";
     const std::string command = std::string("/usr/bin/python3 ") + ZV_SOURCE_DIR + "/ui/font/testdata/make_test_font.py " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     s_font = readFile(out);
+    std::remove(out.c_str());
     ASSERT_FALSE(s_font.empty());
   }
 
