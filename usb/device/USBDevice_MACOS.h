@@ -46,7 +46,6 @@ public:
 
     std::recursive_mutex& mutex() const { return m_mutex; }
     IOUSBDeviceStruct942* deviceInterface() const { return m_deviceInterface.get(); }
-    unsigned service() const { return m_service; }
 
 private:
     unsigned m_service = 0;

@@ -111,13 +111,6 @@ void Bus::removeAll()
     m_pending.clear();
 }
 
-std::vector<std::shared_ptr<Device>> Bus::devices()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    promoteDueLocked();
-    return m_plugged;
-}
-
 std::vector<backend::Node> Bus::nodes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

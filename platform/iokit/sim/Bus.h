@@ -28,8 +28,6 @@ public:
     void unplug(Device& device);
     // Takes every device off and forgets them (a test's clean start).
     void removeAll();
-    // The devices plugged in now (after due delayed plugs).
-    std::vector<std::shared_ptr<Device>> devices();
 
     // The registry entries of the devices plugged in now: an "IOUSBDevice" for each, plus its
     // HID and legacy-driver entries when it has them.
