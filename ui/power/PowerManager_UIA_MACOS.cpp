@@ -1,61 +1,49 @@
 #include "ui/power/PowerManager.h"
 
 #include "platform/foundation/runloop/RunLoop.h"
-#include "platform/iokit/power/SystemPower.h"
 
 namespace ZV::UIA {
 
-namespace {
-
 using namespace platform::iokit;
 
-IONotificationPortRef s_port = nullptr;
-io_object_t s_notifier = 0;
-io_connect_t s_rootPort = 0;
-std::function<void()> s_onSleep;
-std::function<void()> s_onWake;
-
-void powerCallback(void*, io_service_t, natural_t messageType, void* messageArgument)
+void PowerManager::powerCallback(void* refcon, io_service_t, natural_t messageType, void* messageArgument)
 {
+    auto* self = static_cast<PowerManager*>(refcon);
     switch (messageType) {
     case kIOMessageSystemHasPoweredOn:
-        if (s_onWake)
-            s_onWake();
+        if (self->m_onWake)
+            self->m_onWake();
         break;
     case kIOMessageSystemWillSleep:
-        if (s_onSleep)
-            s_onSleep();
-        IOAllowPowerChange(s_rootPort, reinterpret_cast<long>(messageArgument));
+        if (self->m_onSleep)
+            self->m_onSleep();
+        IOAllowPowerChange(self->m_rootPort, reinterpret_cast<long>(messageArgument));
         break;
     case kIOMessageCanSystemSleep:
-        IOAllowPowerChange(s_rootPort, reinterpret_cast<long>(messageArgument));
+        IOAllowPowerChange(self->m_rootPort, reinterpret_cast<long>(messageArgument));
         break;
     default:
         break;
     }
 }
 
-} // namespace
-
 PowerManager::PowerManager(std::function<void()> onSleep, std::function<void()> onWake)
+    : m_onSleep(std::move(onSleep))
+    , m_onWake(std::move(onWake))
 {
-    s_rootPort = IORegisterForSystemPower(nullptr, &s_port, powerCallback, &s_notifier);
-    if (s_rootPort != 0)
-        CFRunLoopAddSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(s_port), platform::foundation::kCFRunLoopDefaultMode);
-    s_onSleep = std::move(onSleep);
-    s_onWake = std::move(onWake);
+    m_rootPort = IORegisterForSystemPower(this, &m_port, powerCallback, &m_notifier);
+    if (m_rootPort != 0)
+        CFRunLoopAddSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(m_port), platform::foundation::kCFRunLoopDefaultMode);
 }
 
 PowerManager::~PowerManager()
 {
-    if (s_notifier) {
-        IODeregisterForSystemPower(&s_notifier);
-        s_rootPort = 0;
+    if (m_notifier) {
+        IODeregisterForSystemPower(&m_notifier);
+        m_rootPort = 0;
     }
-    if (s_port) {
-        IONotificationPortDestroy(s_port);
-        s_port = nullptr;
-    }
+    if (m_port)
+        IONotificationPortDestroy(m_port);
 }
 
 } // namespace ZV::UIA

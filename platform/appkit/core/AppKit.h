@@ -23,7 +23,8 @@
 //   NSWindow  see Window.cpp's method table; the delegate gets windowShouldClose:,
 //             windowWillClose:, windowDidBecomeKey:, windowDidResignKey:, windowDidBecomeMain:,
 //             windowDidResignMain:, windowWillResize:toSize:, windowDidResize:, windowDidMove:.
-//   NSView    initWithFrame:, frame, setFrame:, bounds, setFrameSize:, setAutoresizingMask:,
+//   NSView    initWithFrame:, frame, setFrame: (through setFrameOrigin: and setFrameSize:),
+//             bounds, setAutoresizingMask:,
 //             autoresizingMask, addSubview:, removeFromSuperview, superview, window, isHidden,
 //             setHidden:, setNeedsDisplay:, setNeedsDisplayInRect:, isFlipped (NO),
 //             drawRect: (nothing), viewDidMoveToWindow (nothing), convertRect:toView:,
@@ -34,6 +35,7 @@
 #include "platform/objc/Runtime.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform::appkit {
@@ -102,5 +104,25 @@ coregraphics::CGContextRef currentCGContext();
 // Runs the run loop's display cycle now: every window with dirty views draws and puts them on
 // the screen. The cycle also runs by itself before the main loop waits.
 void displayDirtyWindows();
+
+} // namespace platform::appkit
+
+namespace platform::appkit {
+
+// NSAppleEventManager: handlers for (event class, event id) pairs, called with the event and a
+// null reply event. No system sends Apple events here; postAppleEvent delivers one (from the
+// command line handling of a program, or a test). Main thread.
+struct AppleEvent {
+    std::uint32_t eventClass = 0;
+    std::uint32_t eventID = 0;
+    std::string directObject; // the '----' parameter as UTF-8
+};
+void setAppleEventHandler(id target, SEL handler, std::uint32_t eventClass, std::uint32_t eventID);
+// False when no handler is installed for the event's class and id.
+bool postAppleEvent(AppleEvent const& event);
+
+// The system asks the application to open a file: the delegate's application:openFile: with the
+// path as an NSString; its answer (NO without a delegate that answers it). Main thread.
+bool requestOpenFile(std::string const& path);
 
 } // namespace platform::appkit

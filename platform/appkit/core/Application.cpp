@@ -2,6 +2,10 @@
 // termination.
 #include "platform/appkit/core/Internal.h"
 
+#include "platform/appkit/alert/Alert.h"
+#include "platform/appkit/alert/dialog/DialogBackEnd.h"
+#include "platform/appkit/running/RunningApplications.h"
+
 #include "platform/foundation/runloop/RunLoop.h"
 
 namespace platform::appkit {
@@ -30,6 +34,9 @@ id sharedApplication(id cls, SEL)
     if (!s_app) {
         s_app = send<id>(send<id>(cls, selector("alloc")), selector("init"));
         setImpl(s_app, new ApplicationState);
+        // From here alerts are dialogs of the window system.
+        static alert::DialogBackEnd s_dialogs;
+        alert::setBackEnd(&s_dialogs);
     }
     return s_app;
 }
@@ -57,6 +64,8 @@ void finishLaunching(id self, SEL)
     if (s->launched)
         return;
     s->launched = true;
+    // Other instances see this one from now on (NSRunningApplication).
+    announceRunningApplication(mainBundleIdentifier());
     notify(s->delegate, "applicationWillFinishLaunching:");
     notify(s->delegate, "applicationDidFinishLaunching:");
 }
@@ -139,5 +148,49 @@ void registerApplicationMethods()
 } // namespace detail
 
 id NSApp() { return detail::s_app; }
+
+} // namespace platform::appkit
+
+#include "platform/foundation/strings/NSString.h"
+
+#include <map>
+#include <utility>
+
+namespace platform::appkit {
+
+namespace {
+std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<id, SEL>>& appleEventHandlers()
+{
+    static std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<id, SEL>> s_handlers;
+    return s_handlers;
+}
+} // namespace
+
+void setAppleEventHandler(id target, SEL handler, std::uint32_t eventClass, std::uint32_t eventID)
+{
+    appleEventHandlers()[{eventClass, eventID}] = {target, handler};
+}
+
+bool postAppleEvent(AppleEvent const& event)
+{
+    auto it = appleEventHandlers().find({event.eventClass, event.eventID});
+    if (it == appleEventHandlers().end())
+        return false;
+    objc::send(it->second.first, it->second.second, &event, static_cast<AppleEvent const*>(nullptr));
+    return true;
+}
+
+bool requestOpenFile(std::string const& path)
+{
+    id app = NSApp();
+    id delegate = app ? objc::send<id>(app, objc::selector("delegate")) : nullptr;
+    SEL const sel = objc::selector("application:openFile:");
+    if (!objc::respondsTo(delegate, sel))
+        return false;
+    foundation::CFStringRef text = foundation::CFStringCreateWithCString(nullptr, path.c_str(), foundation::kCFStringEncodingUTF8);
+    bool const answer = objc::send<unsigned char>(delegate, sel, app, text) != 0;
+    foundation::CFRelease(text);
+    return answer;
+}
 
 } // namespace platform::appkit

@@ -58,23 +58,36 @@ void viewDealloc(id self, SEL cmd)
 NSRect viewFrame(id self, SEL) { return state(self) ? state(self)->frame : NSRect{}; }
 NSRect viewBounds(id self, SEL) { return state(self) ? NSRect{{0, 0}, state(self)->frame.size} : NSRect{}; }
 
+// Cocoa's setFrame: goes through setFrameOrigin: and setFrameSize:, which subclasses override.
 void viewSetFrame(id self, SEL, NSRect frame)
 {
-    ViewState* s = state(self);
-    if (!s)
+    if (!state(self))
         return;
-    CGFloat const dw = frame.size.width - s->frame.size.width;
-    CGFloat const dh = frame.size.height - s->frame.size.height;
-    s->frame = frame;
-    if (dw != 0 || dh != 0)
-        resizeSubviews(self, dw, dh);
+    send(self, selector("setFrameOrigin:"), frame.origin);
+    send(self, selector("setFrameSize:"), frame.size);
+}
+
+void viewSetFrameOrigin(id self, SEL, NSPoint origin)
+{
+    ViewState* s = state(self);
+    if (!s || (s->frame.origin.x == origin.x && s->frame.origin.y == origin.y))
+        return;
+    if (s->window)
+        windowMarkDirty(s->window, viewRectInWindow(self, NSRect{{0, 0}, s->frame.size}));
+    s->frame.origin = origin;
     send(self, selector("setNeedsDisplay:"), YES);
 }
 
 void viewSetFrameSize(id self, SEL, NSSize size)
 {
-    if (ViewState* s = state(self))
-        send(self, selector("setFrame:"), NSRect{s->frame.origin, size});
+    ViewState* s = state(self);
+    if (!s || (s->frame.size.width == size.width && s->frame.size.height == size.height))
+        return;
+    CGFloat const dw = size.width - s->frame.size.width;
+    CGFloat const dh = size.height - s->frame.size.height;
+    s->frame.size = size;
+    resizeSubviews(self, dw, dh);
+    send(self, selector("setNeedsDisplay:"), YES);
 }
 
 void viewSetAutoresizingMask(id self, SEL, NSUInteger mask)
@@ -196,7 +209,7 @@ void resizeSubviews(id view, CGFloat dw, CGFloat dh)
         if (c->autoresizingMask & NSViewHeightSizable)
             f.size.height += dh;
         if (f.size.width != c->frame.size.width || f.size.height != c->frame.size.height)
-            send(child, selector("setFrame:"), f);
+            send(child, selector("setFrameSize:"), f.size);
     }
 }
 
@@ -238,6 +251,7 @@ void registerViewMethods()
     class_addMethod(c, selector("bounds"), objc::imp(&viewBounds), "{CGRect={CGPoint=dd}{CGSize=dd}}@:");
     class_addMethod(c, selector("setFrame:"), objc::imp(&viewSetFrame), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
     class_addMethod(c, selector("setFrameSize:"), objc::imp(&viewSetFrameSize), "v@:{CGSize=dd}");
+    class_addMethod(c, selector("setFrameOrigin:"), objc::imp(&viewSetFrameOrigin), "v@:{CGPoint=dd}");
     class_addMethod(c, selector("setAutoresizingMask:"), objc::imp(&viewSetAutoresizingMask), "v@:Q");
     class_addMethod(c, selector("autoresizingMask"), objc::imp(&viewAutoresizingMask), "Q@:");
     class_addMethod(c, selector("addSubview:"), objc::imp(&viewAddSubview), "v@:@");

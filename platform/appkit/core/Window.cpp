@@ -168,6 +168,13 @@ id initWithContentRect(id self, SEL, NSRect rect, NSUInteger style, NSUInteger, 
     s->styleMask = style;
     setImpl(self, s);
     resizeBacking(s);
+    // The native window exists (unmapped) from here; a window system that refuses it makes the
+    // initialisation fail, as a failed NSWindow allocation does.
+    createNative(self);
+    if (!s->native) {
+        objc::send(self, selector("release"));
+        return nil;
+    }
     id content = send<id>(send<id>(classNamed("NSView"), selector("alloc")), selector("initWithFrame:"), NSRect{{0, 0}, rect.size});
     s->contentView = content;
     viewSetWindow(content, self);

@@ -86,6 +86,8 @@ HeadlessWindowSystem::HeadlessWindowSystem()
 
 std::unique_ptr<INativeWindow> HeadlessWindowSystem::createWindow(NativeWindowParams const& params, INativeWindowEvents& events)
 {
+    if (m_refuse)
+        return nullptr;
     auto window = std::make_unique<HeadlessWindow>(*this, params, events);
     m_windows.push_back(window.get());
     return window;

@@ -90,6 +90,8 @@ public:
     // New screens, followed by a display reconfiguration notice (mode set).
     void injectScreens(std::vector<ScreenInfo> screens);
     bool cursorHidden() const { return m_cursorHidden; }
+    // From now on createWindow refuses (returns null) while `refuse` is true.
+    void refuseWindows(bool refuse) { m_refuse = refuse; }
 
     // Writes the window's screen as an 8-bit RGBA PNG; false on any failure.
     static bool savePng(HeadlessWindow const& window, std::string const& path);
@@ -104,6 +106,7 @@ private:
     std::vector<HeadlessWindow*> m_windows;
     HeadlessWindow* m_focused = nullptr;
     bool m_cursorHidden = false;
+    bool m_refuse = false;
     struct Action {
         std::uint64_t window; // 0: not tied to a window
         std::function<void()> run;

@@ -114,3 +114,19 @@ std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(std::str
 }
 
 } // namespace platform::appkit
+
+#include "platform/foundation/bundle/Bundle.h"
+
+namespace platform::appkit {
+
+std::string mainBundleIdentifier()
+{
+    std::string const exe = foundation::executablePath();
+    std::size_t const at = exe.rfind("/Contents/MacOS/");
+    if (at == std::string::npos)
+        return {};
+    std::unique_ptr<foundation::Bundle> bundle = foundation::Bundle::create(exe.substr(0, at));
+    return bundle ? bundle->identifier() : std::string();
+}
+
+} // namespace platform::appkit

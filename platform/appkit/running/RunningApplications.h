@@ -36,3 +36,11 @@ bool announceRunningApplication(std::string const& identifier);
 std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(std::string const& identifier);
 
 } // namespace platform::appkit
+
+namespace platform::appkit {
+
+// [[NSBundle mainBundle] bundleIdentifier]: the identifier of the bundle that holds the
+// executable (".../<Name>.app/Contents/MacOS/<exe>"), empty when it lies in none.
+std::string mainBundleIdentifier();
+
+} // namespace platform::appkit

@@ -1,0 +1,91 @@
+#include "ui/app/UITestSupport_test.h"
+
+using namespace ZV::UIA;
+using namespace ZV::UIA::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ApplicationTest : public UITest {
+};
+
+struct CommandWindow : StandaloneWindow {
+    bool handles = false;
+    std::vector<u32> seen;
+    bool onEvent(u32 id, EventData* data) override
+    {
+        seen.push_back(id);
+        if (id == kEventCommand && handles)
+            return true;
+        return StandaloneWindow::onEvent(id, data);
+    }
+};
+
+TEST_F(ApplicationTest, CommandsGoToTheMainWindowFirst)
+{
+    CommandWindow window;
+    Window::CreateData data;
+    ASSERT_TRUE(window.create(data));
+    EXPECT_EQ(m_app->getMainWindow(), &window);
+    CommandEventData command(40000);
+    window.handles = true;
+    EXPECT_TRUE(m_app->sendEvent(kEventCommand, &command));
+    EXPECT_TRUE(m_app->seen.empty());
+    window.handles = false;
+    EXPECT_FALSE(m_app->sendEvent(kEventCommand, &command));
+    EXPECT_EQ(m_app->seen, std::vector<u32>{kEventCommand});
+    // Other ids never reach the window through the application.
+    EventData empty;
+    m_app->sendEvent(kEventAppActivated, &empty);
+    EXPECT_EQ(window.seen, (std::vector<u32>{kEventWindowCreated, kEventCommand, kEventCommand}));
+}
+
+TEST_F(ApplicationTest, QuitAsksTheQuestionAndAVetoKeepsTheApplication)
+{
+    bool allow = false;
+    m_app->handler = [&](u32 id, EventData* data) {
+        if (id != kEventQueryQuit)
+            return false;
+        static_cast<BoolEventData*>(data)->answer = allow;
+        return true;
+    };
+    StandaloneWindow window;
+    ASSERT_TRUE(window.create({}));
+    CommandEventData quit(kCommandQuit);
+    EXPECT_TRUE(m_app->sendEvent(kEventCommand, &quit));
+    EXPECT_EQ(m_app->seen, (std::vector<u32>{kEventCommand, kEventQueryQuit}));
+    EXPECT_FALSE(m_app->isQuitting());
+    EXPECT_EQ(m_app->getMainWindow(), &window);
+    allow = true;
+    EXPECT_TRUE(m_app->sendEvent(kEventCommand, &quit));
+    EXPECT_TRUE(m_app->isQuitting());
+    EXPECT_EQ(m_app->getMainWindow(), nullptr);
+}
+
+TEST_F(ApplicationTest, SmallServices)
+{
+    EXPECT_FALSE(ApplicationInstanceSingleton::hasConflictingInstance("", ApplicationInstanceSingleton::eDefault));
+    m_app->setMasterTimerTimeout(0);
+    EXPECT_EQ(m_app->getMasterTimerTimeout(), 40u);
+    EXPECT_EQ(m_app->executeAfter(1ms, [] {}), 0u);
+    EXPECT_EQ(m_app->executeAfter(1ms, [] {}), 1u);
+    EXPECT_EQ(Application::getApplication(), m_app);
+    EXPECT_EQ(m_app->getHostName(), "Standalone");
+    EXPECT_EQ(m_app->run(), -1);
+    EXPECT_EQ(*AppTarget::instance(), 0);
+    auto* second = new TestApplication;
+    EXPECT_FALSE(testModule().attachApplication(second));
+    delete second;
+    std::string version = "v";
+    EXPECT_FALSE(testModule().getVersionInfo(version)); // the test program lies in no bundle
+    EXPECT_EQ(version, "v?.??.???");
+}
+
+TEST_F(ApplicationTest, PostQuitSetsTheFlagWithoutAsking)
+{
+    m_app->postQuit();
+    EXPECT_TRUE(m_app->isQuitting());
+    EXPECT_TRUE(m_app->seen.empty());
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#include "ui/app/Lib.h"
+
+#include "ui/app/AsyncEventTargetImpl.h"
+#include "ui/display/CursorManager.h"
+#include "ui/window/WindowBase.h"
+
+namespace ZV::UIA {
+
+bool Lib::s_bInitialized = false;
+
+namespace {
+void undoAll()
+{
+    AsyncEventTargetImpl::deInit();
+    CursorManager::deInit();
+    Window::globalDeinit();
+}
+} // namespace
+
+bool Lib::init()
+{
+    bool ok = false;
+    try {
+        ok = Window::globalInit() && CursorManager::init() && AsyncEventTargetImpl::init(false);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        undoAll();
+        s_bInitialized = false;
+        return false;
+    }
+    s_bInitialized = true;
+    return true;
+}
+
+void Lib::deInit()
+{
+    undoAll();
+    s_bInitialized = false;
+}
+
+} // namespace ZV::UIA

@@ -1,0 +1,85 @@
+#pragma once
+// Test support shared by the UI tests: one app module for the whole test program (the first
+// module constructed stays the current one), an application whose handlers tests choose, and a
+// fixture on the headless window system and the virtual clock.
+
+#include "platform/appkit/core/AppKit.h"
+#include "platform/appkit/headless/HeadlessWindowSystem.h"
+#include "platform/darwin/VirtualClock.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "ui/app/AppModule.h"
+#include "ui/app/Application.h"
+#include "ui/app/Lib.h"
+#include "ui/window/WindowBase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace ZV::UIA::testing {
+
+class TestApplication : public Application {
+public:
+    std::function<bool(u32, EventData*)> handler;
+    std::vector<u32> seen;
+    bool onEvent(u32 id, EventData* data) override
+    {
+        seen.push_back(id);
+        if (handler && handler(id, data))
+            return true;
+        return Application::onEvent(id, data);
+    }
+};
+
+class TestModule : public AppModule {
+public:
+    // What init does; by default nothing but success.
+    std::function<bool(TestModule&)> onInit;
+    bool init() override { return onInit ? onInit(*this) : true; }
+    void deInit(bool) override { destroyApplication(); }
+};
+
+inline TestModule& testModule()
+{
+    static TestModule s_module;
+    return s_module;
+}
+
+class UITest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testModule(); // constructed first: the current module
+        ASSERT_TRUE(platform::appkit::selectWindowSystem("headless"));
+        m_system = platform::appkit::headless::HeadlessWindowSystem::current();
+        platform::foundation::RunLoop::main().reset();
+        platform::appkit::ensureAppKit();
+        // The program's own application class, as main makes it.
+        platform::objc::send<id>(platform::objc::getClass("ZVCocoaStandaloneApplication"), platform::objc::selector("sharedApplication"));
+        ASSERT_TRUE(Lib::init());
+        m_app = new TestApplication;
+        ASSERT_TRUE(testModule().attachApplication(m_app));
+    }
+    void TearDown() override
+    {
+        Application::destroyAllWindows();
+        turn();
+        testModule().destroyApplication();
+        Lib::deInit();
+        platform::foundation::RunLoop::main().reset();
+    }
+    // One turn of the main loop: pending calls, due timers, native events, painting.
+    void turn() { runFor(platform::darwin::Duration::zero()); }
+    void runFor(platform::darwin::Duration d)
+    {
+        platform::foundation::RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now() + d, false);
+    }
+
+    platform::darwin::VirtualClock m_clock;
+    platform::darwin::ScopedClock m_scoped{m_clock};
+    platform::appkit::headless::HeadlessWindowSystem* m_system = nullptr;
+    TestApplication* m_app = nullptr; // owned by the module
+};
+
+} // namespace ZV::UIA::testing

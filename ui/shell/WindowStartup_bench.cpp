@@ -1,0 +1,178 @@
+// Start-up and idle cost of a windowed program on X11 (run under Xvfb):
+//   - time from process start (fork) to the first frame on the screen, seen by polling the
+//     window's pixels with XGetImage; median of several runs;
+//   - CPU time (user + system) the program uses per second while idle with its 40 ms tick.
+// Usage: xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bin/WindowStartup_bench
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Window findWindow(Display* display, Window parent, char const* title)
+{
+    Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::string(name) == title)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+int errorHandler(Display*, XErrorEvent*) { return 0; } // the window may vanish between calls
+
+unsigned long pixelAt(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long const p = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+    if (image)
+        XDestroyImage(image);
+    return p;
+}
+
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t at = text.rfind(')');
+    if (at == std::string::npos)
+        return 0;
+    std::vector<std::string> fields;
+    std::size_t pos = at + 2;
+    while (pos < text.size()) {
+        std::size_t const next = text.find(' ', pos);
+        fields.push_back(text.substr(pos, next - pos));
+        if (next == std::string::npos)
+            break;
+        pos = next + 1;
+    }
+    // Fields 14 and 15 (utime, stime) are at indices 11 and 12 after the state field.
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+pid_t launch(std::string const& program)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("ZV_WINDOW_SYSTEM", "x11", 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+void closeAndReap(Display* display, Window window, pid_t child)
+{
+    if (window) {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        XSendEvent(display, window, False, NoEventMask, &message);
+        XFlush(display);
+    }
+    auto const end = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (Clock::now() > end) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Starts the program and waits for its first frame; the time in ms, or -1.
+double startToFirstFrame(Display* display, std::string const& program, pid_t& child, Window& window)
+{
+    auto const start = Clock::now();
+    child = launch(program);
+    window = 0;
+    while (Clock::now() - start < std::chrono::seconds(10)) {
+        if (!window)
+            window = findWindow(display, DefaultRootWindow(display), "Zavel window check");
+        XWindowAttributes a;
+        if (window && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable && pixelAt(display, window, 5, 5) == 0x2060A0)
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return -1;
+}
+
+} // namespace
+
+int main()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X display: run under xvfb-run\n");
+        return 1;
+    }
+    XSetErrorHandler(errorHandler);
+    // The window-check program is built beside this one.
+    char self[4096] = {};
+    ssize_t const n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string const here = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+    std::string const program = here.substr(0, here.rfind('/') + 1) + "zv_ui_window_check";
+
+    std::vector<double> times;
+    for (int run = 0; run < 15; ++run) {
+        pid_t child;
+        Window window;
+        double const ms = startToFirstFrame(display, program, child, window);
+        if (ms >= 0)
+            times.push_back(ms);
+        closeAndReap(display, window, child);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        std::printf("start to first frame: median %.1f ms, min %.1f ms, max %.1f ms (%zu runs)\n", times[times.size() / 2], times.front(),
+            times.back(), times.size());
+
+    pid_t child;
+    Window window;
+    if (startToFirstFrame(display, program, child, window) >= 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        double const cpu0 = cpuSeconds(child);
+        auto const t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        double const cpu1 = cpuSeconds(child);
+        double const seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        std::printf("idle window ticking at 40 ms: %.2f ms CPU per second (%.3f%% of one core)\n", (cpu1 - cpu0) * 1000.0 / seconds,
+            (cpu1 - cpu0) * 100.0 / seconds);
+    }
+    closeAndReap(display, window, child);
+    XCloseDisplay(display);
+    return 0;
+}

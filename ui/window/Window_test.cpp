@@ -1,0 +1,277 @@
+#include "ui/app/UITestSupport_test.h"
+#include "ui/display/DeviceContext.h"
+#include "ui/display/DisplayManager.h"
+#include "ui/picture/Picture.h"
+#include "ui/window/WindowEvents.h"
+#include "ui/window/WindowImpl.h"
+#include "ui/window/cocoa/WindowImplCocoa.h"
+
+using namespace ZV::UIA;
+using namespace ZV::UIA::testing;
+using platform::appkit::headless::HeadlessWindow;
+
+namespace {
+
+struct RecordingWindow : StandaloneWindow {
+    std::vector<u32> seen;
+    std::function<bool(u32, EventData*)> handler;
+    bool onEvent(u32 id, EventData* data) override
+    {
+        seen.push_back(id);
+        if (handler && handler(id, data))
+            return true;
+        return StandaloneWindow::onEvent(id, data);
+    }
+    int count(u32 id) const { return static_cast<int>(std::count(seen.begin(), seen.end(), id)); }
+};
+
+class WindowTest : public UITest {
+protected:
+    HeadlessWindow* native(std::string const& title = "") { return m_system->window(title); }
+    Window::CreateData mainWindowData()
+    {
+        Window::CreateData data;
+        data.flags = 0x5;
+        data.style = 0x1;
+        data.rect = {0, 0, 627, 335};
+        data.setTitle("Main");
+        return data;
+    }
+};
+
+TEST_F(WindowTest, StyleBitsGiveTheStyleMask)
+{
+    struct Case {
+        u32 style;
+        unsigned long mask;
+    } const cases[] = {{0x0, 15}, {0x1, 7}, {0x1 | 0x2, 15}, {0x80, 0}, {0x8, 14}, {0x20, 13}, {0x200, 15 | 0x80}, {0x1 | 0x8, 6}};
+    for (auto c : cases)
+        EXPECT_EQ(COCOA::styleMaskForStyle(c.style), c.mask) << c.style;
+}
+
+TEST_F(WindowTest, AFixedMainWindowOf627By335)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(mainWindowData()));
+    EXPECT_EQ(window.seen, std::vector<u32>{kEventWindowCreated});
+    EXPECT_EQ(m_app->getMainWindow(), &window);
+    window.show(true);
+    window.show(true);
+    turn();
+    HeadlessWindow* n = native("Main");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->client().width(), 627);
+    EXPECT_EQ(n->client().height(), 335);
+    EXPECT_FALSE(n->resizable());
+    EXPECT_TRUE(n->decorated());
+    EXPECT_EQ(window.count(kEventWindowWillShow), 1);
+    EXPECT_EQ(window.getSize(true), ZV::GP::Point(627, 335));
+    EXPECT_EQ(platform::objc::send<unsigned long>(static_cast<id>(window.getOSHandle()), platform::objc::selector("collectionBehavior")), 0u);
+    window.show(false);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.count(kEventWindowWillShow), 1);
+}
+
+TEST_F(WindowTest, WithoutSizeAndPositionA400By300WindowAt100100)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create({}));
+    window.show(true);
+    HeadlessWindow* n = native();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->client().left, 100);
+    EXPECT_EQ(n->client().top, 100);
+    EXPECT_EQ(n->client().width(), 400);
+    EXPECT_EQ(n->client().height(), 300);
+    EXPECT_TRUE(n->resizable());
+    EXPECT_EQ(platform::objc::send<unsigned long>(static_cast<id>(window.getOSHandle()), platform::objc::selector("collectionBehavior")), 128u);
+    ZV::GP::Point p{0, 0};
+    window.toScreen(p);
+    EXPECT_EQ(p, ZV::GP::Point(100, 100));
+}
+
+TEST_F(WindowTest, TheCloseButtonAsksTheApplicationWhichMayVeto)
+{
+    bool allow = false;
+    m_app->handler = [&](u32 id, EventData* data) {
+        if (id == kEventQueryQuit) {
+            static_cast<BoolEventData*>(data)->answer = allow;
+            return true;
+        }
+        return false;
+    };
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(mainWindowData()));
+    window.show(true);
+    m_system->injectCloseRequest(*native("Main"));
+    turn();
+    EXPECT_EQ(window.count(kEventWindowShouldClose), 1);
+    EXPECT_TRUE(window.hasImpl());
+    EXPECT_FALSE(m_app->isQuitting());
+    allow = true;
+    m_system->injectCloseRequest(*native("Main"));
+    turn();
+    EXPECT_EQ(window.count(kEventWindowClosed), 1);
+    EXPECT_FALSE(window.hasImpl());
+    EXPECT_TRUE(m_app->isQuitting());
+    EXPECT_EQ(native("Main"), nullptr);
+    // Forwarding operations now answer the defaults.
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.getSize(true), ZV::GP::Point(0, 0));
+    EXPECT_FALSE(window.releaseKeyFocus());
+    EXPECT_EQ(window.getBackingScaleFactor(), 1.0f);
+}
+
+TEST_F(WindowTest, ClosingTheMainWindowWhileQuittingPostsNoSecondQuit)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(mainWindowData()));
+    m_app->postQuit();
+    window.destroy();
+    EXPECT_EQ(window.count(kEventWindowClosed), 1);
+    EXPECT_FALSE(window.hasImpl());
+}
+
+TEST_F(WindowTest, AnAutoDeleteWindowIsDeletedWithItsNativeWindow)
+{
+    static int s_deleted = 0;
+    struct Counted : StandaloneWindow {
+        ~Counted() override { ++s_deleted; }
+    };
+    auto* window = new Counted;
+    window->setAutoDelete(true);
+    ASSERT_TRUE(window->create({}));
+    window->destroy();
+    EXPECT_EQ(s_deleted, 1);
+    turn();
+}
+
+TEST_F(WindowTest, AFailedNativeWindowIsReportedAndNotMadeTheMainWindow)
+{
+    m_system->refuseWindows(true);
+    RecordingWindow window;
+    EXPECT_FALSE(window.create(mainWindowData()));
+    m_system->refuseWindows(false);
+    EXPECT_FALSE(window.hasImpl());
+    EXPECT_EQ(m_app->getMainWindow(), nullptr);
+    EXPECT_TRUE(Application::getWindows().empty());
+    EXPECT_TRUE(window.seen.empty());
+}
+
+TEST_F(WindowTest, KeysTravelOnToTheApplicationMouseEventsDoNot)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create({}));
+    KeyEventData key;
+    EventData empty;
+    window.getImpl()->sendEvent(kEventKeyDown, &key, true);
+    window.getImpl()->sendEvent(kEventMouseMove, &empty, false);
+    EXPECT_EQ(m_app->seen, std::vector<u32>{kEventKeyDown});
+}
+
+TEST_F(WindowTest, GeometryKeepsTheTopEdgeAndPositionsAreTopDown)
+{
+    RecordingWindow window;
+    Window::CreateData data = mainWindowData();
+    data.flags |= 0x2;
+    data.rect = {50, 22, 50 + 627, 22 + 335};
+    ASSERT_TRUE(window.create(data));
+    auto* impl = window.getImpl();
+    EXPECT_EQ(impl->getPosition(false), ZV::GP::Point(50, 22));
+    impl->setSize({300, 200}, true);
+    EXPECT_EQ(impl->getPosition(false), ZV::GP::Point(50, 22));
+    EXPECT_EQ(impl->getSize(true), ZV::GP::Point(300, 200));
+    impl->setPosition({10, 40}, false);
+    ZV::GP::Rect r;
+    impl->getRect(r, true);
+    EXPECT_EQ(r, ZV::GP::Rect(10, 40, 310, 240));
+    EXPECT_EQ(window.count(kEventWindowResized), 1);
+}
+
+TEST_F(WindowTest, SizeLimitsDuringALiveResize)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create({}));
+    window.show(true);
+    SizeLimitsEventData limits;
+    window.handler = [&](u32 id, EventData* data) {
+        if (id != kEventWindowSizeLimits)
+            return false;
+        *static_cast<SizeLimitsEventData*>(data) = limits;
+        return true;
+    };
+    struct Case {
+        u32 flags;
+        int minW, minH, maxW, maxH;
+        int w, h, expectW, expectH;
+    } const cases[] = {
+        {1, 300, 200, 0, 0, 250, 400, 300, 400},
+        {2, 0, 0, 800, 600, 900, 500, 800, 500},
+        {3, 300, 200, 800, 600, 500, 700, 500, 600},
+        {0, 0, 0, 0, 0, 450, 350, 450, 350},
+    };
+    for (auto const& c : cases) {
+        limits.flags = c.flags;
+        limits.minWidth = c.minW, limits.minHeight = c.minH, limits.maxWidth = c.maxW, limits.maxHeight = c.maxH;
+        HeadlessWindow* n = native();
+        m_system->injectGeometry(*n, {100, 100, 100 + c.w, 100 + c.h});
+        turn();
+        EXPECT_EQ(window.getSize(true), ZV::GP::Point(c.expectW, c.expectH)) << c.flags;
+    }
+}
+
+TEST_F(WindowTest, SavedStatesLargerThanTheScreensDoNotCollapseTheWindow)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(mainWindowData()));
+    auto* impl = window.getImpl();
+    WindowState state;
+    impl->getState(state);
+    EXPECT_EQ(state.clientWidth, 627);
+    EXPECT_EQ(state.windowKind, 3);
+    WindowState huge = state;
+    huge.clientWidth = 5000;
+    huge.clientHeight = 4000;
+    huge.showState = 1;
+    huge.left = 30;
+    huge.top = 40;
+    WindowState const fixed = WindowBase::fixupWindowState(huge);
+    EXPECT_EQ(fixed.clientWidth, 0);
+    EXPECT_EQ(fixed.clientHeight, 0);
+    EXPECT_EQ(fixed.left, 30);
+    EXPECT_EQ(WindowBase::fixupWindowState(state).clientWidth, 627);
+    impl->restoreState(huge);
+    EXPECT_EQ(impl->getSize(true), ZV::GP::Point(627, 335));
+    EXPECT_EQ(impl->getPosition(false), ZV::GP::Point(30, 40));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(WindowTest, PaintingPutsThePictureOnTheScreen)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(mainWindowData()));
+    Picture picture;
+    ASSERT_TRUE(picture.setSize(627, 335, true));
+    picture.clear(0xFF336699);
+    picture.fillArea(10, 20, 5, 5, 0xFFFF0000);
+    int paints = 0;
+    window.handler = [&](u32 id, EventData* data) {
+        if (id != kEventWindowPaint)
+            return false;
+        ++paints;
+        static_cast<PaintEventData*>(data)->dc->updateFromPicture(picture, false);
+        return true;
+    };
+    window.show(true);
+    turn();
+    EXPECT_EQ(paints, 1);
+    auto const& screen = native("Main")->screen();
+    EXPECT_EQ(screen.pixel(0, 0), 0xFF336699u);
+    EXPECT_EQ(screen.pixel(12, 22), 0xFFFF0000u);
+    EXPECT_EQ(screen.pixel(626, 334), 0xFF336699u);
+    window.invalidate();
+    turn();
+    EXPECT_EQ(paints, 2);
+}
+
+} // namespace
