@@ -1,0 +1,96 @@
+// The X11 back end on a real X server (Xvfb under the test scripts); skipped without a display.
+// GoogleTest comes first: Xlib defines macros (None, Bool) that clash with its names.
+#include <gtest/gtest.h>
+
+#include "platform/appkit/x11/X11WindowSystem.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace platform::appkit;
+
+namespace {
+
+struct Recorder : INativeWindowEvents {
+    int closes = 0, exposes = 0;
+    void nativeCloseRequested() override { ++closes; }
+    void nativeExposed(PixelRect) override { ++exposes; }
+    void nativeGeometryChanged(PixelRect) override {}
+    void nativeFocusChanged(bool) override {}
+    void nativeKeyDown(std::uint32_t) override {}
+    void nativeButtonDown(int, int, int) override {}
+};
+
+// Dispatches native events until the condition holds (real time: a real server answers).
+template <class F>
+bool pump(x11::X11WindowSystem& system, F condition)
+{
+    for (int i = 0; i < 250 && !condition(); ++i) {
+        system.dispatchPending();
+        system.wait(platform::darwin::now() + std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage)
+{
+    std::unique_ptr<x11::X11WindowSystem> system = x11::X11WindowSystem::open();
+    if (!system)
+        GTEST_SKIP() << "no X display";
+    std::vector<ScreenInfo> screens = system->screens();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens.front().frame.left, 0);
+    EXPECT_GT(screens.front().frame.width(), 0);
+
+    Recorder events;
+    auto window = system->createWindow({"x11 back end", {40, 30, 40 + 64, 30 + 48}, false, true}, events);
+    ASSERT_NE(window, nullptr);
+    window->setVisible(true);
+    ASSERT_TRUE(pump(*system, [&] { return events.exposes > 0; }));
+
+    platform::coregraphics::Bitmap backing;
+    backing.resize(64, 48, 0xFF102030);
+    for (int x = 0; x < 64; ++x) {
+        std::uint8_t* p = backing.row(10) + x * 4;
+        p[0] = 0x33, p[1] = 0x22, p[2] = 0x11; // B, G, R: 0x112233
+    }
+    window->present(backing, {0, 0, 64, 48});
+    platform::coregraphics::Bitmap const shown = window->capture();
+    ASSERT_EQ(shown.width, 64);
+    EXPECT_EQ(shown.pixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(shown.pixel(63, 10), 0xFF112233u);
+
+    Display* other = XOpenDisplay(nullptr);
+    Window const id = [&] {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(other, children[i], &name) && name) {
+                if (std::string(name) == "x11 back end")
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }();
+    ASSERT_NE(id, 0u);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = id;
+    message.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    XSendEvent(other, id, False, NoEventMask, &message);
+    XFlush(other);
+    EXPECT_TRUE(pump(*system, [&] { return events.closes == 1; }));
+    XCloseDisplay(other);
+}
+
+} // namespace
