@@ -5,6 +5,7 @@
 #include "gp/diagnostics/Assertion.h"
 #include "gp/src/Common/Init_GP.h"
 #include "platform/foundation/bundle/Bundle.h"
+#include "ui/resource/ResourceFacade.h"
 
 #include <vector>
 
@@ -92,8 +93,10 @@ bool DETAIL::AppModuleStartup::init()
 
 void DETAIL::AppModuleStartup::deInit()
 {
-    if (AppModule* module = AppModule::getCurrentModule())
+    if (AppModule* module = AppModule::getCurrentModule()) {
         module->deInit(module->getInitResult());
+        ResourceFacade::clearResourceMap();
+    }
 }
 
 } // namespace ZV::UIA
