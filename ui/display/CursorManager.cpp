@@ -1,6 +1,8 @@
 #include "ui/display/CursorManager.h"
 
 #include "platform/appkit/core/AppKit.h"
+#include "ui/display/DeviceContext.h"
+#include "ui/picture/Picture.h"
 
 namespace ZV::UIA {
 
@@ -24,10 +26,14 @@ void registerDefaultCursors()
         StandardCursor::DragCopy, StandardCursor::DragLink};
     for (int i = 0; i < CursorManager::kStdCursorCount; ++i)
         CursorManager::s_hStdCursors[i] = NSCursorStandard(table[i]);
-    // A transparent 16 by 16 image with its hot spot at (0, 0).
-    platform::coregraphics::Bitmap blank;
-    blank.resize(16, 16, 0x00000000);
-    CursorManager::s_hStdCursors[CursorManager::kBlankCursor] = platform::appkit::NSCursorInitWithImage(blank, {0, 0});
+    // A transparent 16 by 16 picture with its hot spot at (0, 0).
+    Picture blank;
+    blank.setSize(16, 16, true);
+    blank.clear(0x00000000);
+    blank.setAlphaChannel(true);
+    auto* image = static_cast<platform::appkit::NSImage*>(DETAIL::createNSImageFromPicture(blank, false));
+    CursorManager::s_hStdCursors[CursorManager::kBlankCursor] = platform::appkit::NSCursorInitWithImage(image, {0, 0});
+    platform::appkit::NSImageRelease(image);
 }
 
 void destroyDefaultCursors()

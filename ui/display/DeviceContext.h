@@ -43,8 +43,33 @@ private:
 };
 
 namespace DETAIL {
+
 // The process-wide colour space of device contexts and images.
 platform::coregraphics::CGColorSpaceRef quartzColorSpace();
+
+// A CoreGraphics image over a picture's pixels (no copy): alpha ignored when the picture has no
+// alpha channel, else premultiplied or straight as asked. The picture must outlive it.
+class CGImageProvider {
+public:
+    CGImageProvider(Picture const& picture, bool premultiplied);
+    ~CGImageProvider();
+    CGImageProvider(CGImageProvider const&) = delete;
+    CGImageProvider& operator=(CGImageProvider const&) = delete;
+    platform::coregraphics::CGImageRef image() const { return m_image; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+    platform::coregraphics::CGDataProviderRef m_provider;
+    platform::coregraphics::CGImageRef m_image;
+};
+
+// An image of the picture's pixel size showing the picture; the caller owns it
+// (platform::appkit::NSImageRelease).
+void* createNSImageFromPicture(Picture const& picture, bool premultiplied);
+
 } // namespace DETAIL
 
 } // namespace ZV::UIA

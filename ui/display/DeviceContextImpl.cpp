@@ -1,5 +1,6 @@
 #include "ui/display/DeviceContext.h"
 
+#include "platform/appkit/core/AppKit.h"
 #include "platform/coregraphics/Display.h"
 #include "ui/picture/Picture.h"
 
@@ -27,6 +28,36 @@ QuartzStatics s_quartz;
 } // namespace
 
 platform::coregraphics::CGColorSpaceRef quartzColorSpace() { return s_quartz.space; }
+
+CGImageProvider::CGImageProvider(Picture const& picture, bool premultiplied)
+    : m_width(picture.getWidth())
+    , m_height(picture.getHeight())
+{
+    using namespace platform::coregraphics;
+    std::size_t const bytesPerRow = (static_cast<std::size_t>(m_width) * 32 + 7) / 8;
+    m_provider = CGDataProviderCreateWithData(nullptr, picture.getPixels(), bytesPerRow * static_cast<std::size_t>(m_height), nullptr);
+    std::uint32_t const alpha = !picture.getAlphaChannel() ? kCGImageAlphaNoneSkipFirst : premultiplied ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaFirst;
+    m_image = CGImageCreate(static_cast<std::size_t>(m_width), static_cast<std::size_t>(m_height), 8, 32, bytesPerRow, quartzColorSpace(),
+        kCGBitmapByteOrder32Little | alpha, m_provider, nullptr, false, kCGRenderingIntentDefault);
+}
+
+CGImageProvider::~CGImageProvider()
+{
+    platform::coregraphics::CGImageRelease(m_image);
+    platform::coregraphics::CGDataProviderRelease(m_provider);
+}
+
+void* createNSImageFromPicture(Picture const& picture, bool premultiplied)
+{
+    using namespace platform::appkit;
+    CGImageProvider provider(picture, premultiplied);
+    NSImage* image = NSImageInitWithSize({static_cast<double>(provider.width()), static_cast<double>(provider.height())});
+    NSImageLockFocus(image);
+    platform::coregraphics::CGContextDrawImage(currentCGContext(),
+        platform::coregraphics::CGRectMake(0, 0, provider.width(), provider.height()), provider.image());
+    NSImageUnlockFocus(image);
+    return image;
+}
 
 } // namespace DETAIL
 

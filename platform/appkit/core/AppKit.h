@@ -89,16 +89,27 @@ struct NSCursor {
     StandardCursor shape;
     bool blank;
 };
+struct NSImage;
 NSCursor* NSCursorStandard(StandardCursor shape); // shared, never released
-NSCursor* NSCursorInitWithImage(coregraphics::Bitmap const& image, NSPoint hotSpot); // caller owns
+NSCursor* NSCursorInitWithImage(NSImage const* image, NSPoint hotSpot); // caller owns
 void NSCursorRelease(NSCursor* cursor);
 void NSCursorSet(NSCursor* cursor); // [cursor set]: over every window of the program
 void NSCursorHide();
 void NSCursorUnhide();
 NSCursor* NSCursorCurrent();
 
-// The drawing context of the view whose drawRect: runs ([[NSGraphicsContext currentContext]
-// CGContext]); null outside drawRect:.
+// NSImage: a bitmap of a pixel size that code draws into between lockFocus and unlockFocus
+// (currentCGContext() then draws into the image; device space y up, origin bottom left).
+struct NSImage {
+    coregraphics::Bitmap bitmap;
+};
+NSImage* NSImageInitWithSize(NSSize size); // caller owns; transparent
+void NSImageRelease(NSImage* image);
+void NSImageLockFocus(NSImage* image);
+void NSImageUnlockFocus(NSImage* image);
+
+// The drawing context of the view whose drawRect: runs, or of the image whose focus is locked
+// ([[NSGraphicsContext currentContext] CGContext]); null otherwise.
 coregraphics::CGContextRef currentCGContext();
 
 // Runs the run loop's display cycle now: every window with dirty views draws and puts them on

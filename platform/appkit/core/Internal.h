@@ -50,6 +50,8 @@ void windowMarkDirty(id window, NSRect windowRect);
 bool windowsNeedDisplay();
 void windowFocusLost(id window);
 void applyCursorToWindows(NSCursor const* cursor);
+// Replaces the current drawing context; returns the previous one.
+coregraphics::CGContextRef exchangeCurrentContext(coregraphics::CGContextRef ctx);
 // The key and main windows (nil when none) and the application's active state.
 id keyWindow();
 id mainWindow();

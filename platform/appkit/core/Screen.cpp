@@ -56,11 +56,11 @@ NSCursor* NSCursorStandard(StandardCursor shape)
     return &s_shared[static_cast<int>(shape)];
 }
 
-NSCursor* NSCursorInitWithImage(coregraphics::Bitmap const& image, NSPoint)
+NSCursor* NSCursorInitWithImage(NSImage const* image, NSPoint)
 {
     bool transparent = true;
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4)
-        transparent = transparent && image.pixels[i] == 0;
+    for (std::size_t i = 3; image && i < image->bitmap.pixels.size(); i += 4)
+        transparent = transparent && image->bitmap.pixels[i] == 0;
     // Coloured cursor images are not needed by the system: they show as the arrow.
     return new NSCursor{StandardCursor::Arrow, transparent};
 }

@@ -531,6 +531,13 @@ void registerWindowMethods()
     add("sendEvent:", &sendEventToWindow, "v@:@");
 }
 
+coregraphics::CGContextRef exchangeCurrentContext(coregraphics::CGContextRef ctx)
+{
+    coregraphics::CGContextRef const previous = s_currentContext;
+    s_currentContext = ctx;
+    return previous;
+}
+
 void applyCursorToWindows(NSCursor const* cursor)
 {
     for (id w : s_windows)
