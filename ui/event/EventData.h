@@ -3,7 +3,8 @@
 // the call; receivers never keep the pointer. Events without payload pass an empty EventData.
 // A handler of a question writes its answer into the payload.
 //
-// The mouse, wheel and drag-and-drop payloads live beside the code that sends them.
+// Mouse payloads: ui/event/MouseEventData.h; the menu and drag-and-drop payloads live with the
+// menus and the drag-and-drop manager.
 
 #include "ui/event/EventIds.h"
 

@@ -1,4 +1,5 @@
 #include "ui/event/EventTarget.h"
+#include "ui/event/MouseEventData.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,15 @@ TEST(EventTarget, ModifierBitsFromCocoaFlags)
     };
     for (auto const& c : cases)
         EXPECT_EQ(modifiersFromCocoaFlags(c.flags), c.bits) << c.flags;
+}
+
+TEST(EventTarget, MousePayloads)
+{
+    EXPECT_EQ(MouseWheelEventData::getDeltaUnit(), 1000);
+    MouseEventData move;
+    EXPECT_EQ(move.relativeX, 0.0);
+    EXPECT_EQ(kMouseButtonMiddle, 4u);
+    EXPECT_EQ(kMouseButtonDoubleClick, 3u);
 }
 
 TEST(EventTarget, StandardCommandsAreFourCharacterCodes)
