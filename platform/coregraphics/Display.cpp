@@ -40,3 +40,28 @@ void postDisplayReconfiguration(CGDirectDisplayID display, CGDisplayChangeSummar
 }
 
 } // namespace platform::coregraphics
+
+namespace platform::coregraphics {
+
+namespace {
+std::int32_t s_deltaX = 0;
+std::int32_t s_deltaY = 0;
+} // namespace
+
+void CGGetLastMouseDelta(std::int32_t* deltaX, std::int32_t* deltaY)
+{
+    if (deltaX)
+        *deltaX = s_deltaX;
+    if (deltaY)
+        *deltaY = s_deltaY;
+    s_deltaX = 0;
+    s_deltaY = 0;
+}
+
+void postMouseDelta(std::int32_t deltaX, std::int32_t deltaY)
+{
+    s_deltaX += deltaX;
+    s_deltaY += deltaY;
+}
+
+} // namespace platform::coregraphics

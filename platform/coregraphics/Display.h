@@ -39,3 +39,12 @@ int CGDisplayRemoveReconfigurationCallback(CGDisplayReconfigurationCallBack call
 void postDisplayReconfiguration(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags);
 
 } // namespace platform::coregraphics
+
+namespace platform::coregraphics {
+
+// The mouse movement since the last call (CGGetLastMouseDelta), in pixels; main thread. The
+// window system adds what the pointer moved with postMouseDelta.
+void CGGetLastMouseDelta(std::int32_t* deltaX, std::int32_t* deltaY);
+void postMouseDelta(std::int32_t deltaX, std::int32_t deltaY);
+
+} // namespace platform::coregraphics

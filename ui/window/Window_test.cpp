@@ -5,6 +5,7 @@
 #include "ui/window/WindowEvents.h"
 #include "ui/window/WindowImpl.h"
 #include "ui/window/cocoa/WindowImplCocoa.h"
+#include "platform/coregraphics/Display.h"
 
 using namespace ZV::UIA;
 using namespace ZV::UIA::testing;
@@ -244,6 +245,21 @@ TEST_F(WindowTest, SavedStatesLargerThanTheScreensDoNotCollapseTheWindow)
     EXPECT_EQ(impl->getSize(true), ZV::GP::Point(627, 335));
     EXPECT_EQ(impl->getPosition(false), ZV::GP::Point(30, 40));
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(WindowTest, RelativeMouseMovesHideThePointerAndDiscardEarlierMovement)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create({}));
+    platform::coregraphics::postMouseDelta(5, 7);
+    window.startRelativeMouseMove();
+    EXPECT_TRUE(m_system->cursorHidden());
+    std::int32_t dx = -1, dy = -1;
+    platform::coregraphics::CGGetLastMouseDelta(&dx, &dy);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+    window.stopRelativeMouseMove();
+    EXPECT_FALSE(m_system->cursorHidden());
 }
 
 TEST_F(WindowTest, PaintingPutsThePictureOnTheScreen)

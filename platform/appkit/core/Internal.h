@@ -47,7 +47,6 @@ void resizeSubviews(id view, CGFloat dw, CGFloat dh);
 
 // Windows.
 void windowMarkDirty(id window, NSRect windowRect);
-bool windowsNeedDisplay();
 void windowFocusLost(id window);
 void applyCursorToWindows(NSCursor const* cursor);
 // Replaces the current drawing context; returns the previous one.

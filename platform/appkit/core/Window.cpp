@@ -454,11 +454,6 @@ void windowMarkDirty(id window, NSRect rect)
         s->dirty = CGRectUnion(s->dirty, rect);
 }
 
-bool windowsNeedDisplay()
-{
-    return std::any_of(s_windows.begin(), s_windows.end(), [](id w) { return !CGRectIsEmpty(state(w)->dirty); });
-}
-
 void windowFocusLost(id window)
 {
     if (s_keyWindow != window)

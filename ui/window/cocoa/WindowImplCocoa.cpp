@@ -1,6 +1,7 @@
 #include "ui/window/cocoa/WindowImplCocoa.h"
 
 #include "gp/string/NSStringRef.h"
+#include "platform/coregraphics/Display.h"
 #include "ui/display/CursorManager.h"
 #include "ui/window/cocoa/ZVCocoaView_UIA_COCOA.h"
 #include "ui/window/cocoa/ZVCocoaWindow_UIA_COCOA.h"
@@ -325,6 +326,35 @@ bool WindowImplBase::releaseKeyFocus()
 {
     send(send<id>(m_view, selector("window")), selector("makeFirstResponder:"), id(nullptr));
     return true;
+}
+
+void WindowImplBase::setTrackMouseGlobal(bool on)
+{
+    SEL const intercept = selector("setAlwaysInterceptMouse:");
+    if (platform::objc::respondsTo(m_view, intercept))
+        send(m_view, intercept, static_cast<unsigned char>(on));
+}
+
+void WindowImplBase::startRelativeMouseMove()
+{
+    m_relativeMouseMode = true;
+    NSCursorHide();
+    // Discard the movement that accumulated before.
+    std::int32_t dx = 0, dy = 0;
+    platform::coregraphics::CGGetLastMouseDelta(&dx, &dy);
+}
+
+void WindowImplBase::stopRelativeMouseMove()
+{
+    m_relativeMouseMode = false;
+    NSCursorUnhide();
+}
+
+void WindowImplBase::textInputResetMarkedRange()
+{
+    id const context = send<id>(m_view, selector("inputContext"));
+    if (platform::objc::respondsTo(context, selector("discardMarkedText")))
+        send(context, selector("discardMarkedText"));
 }
 
 void WindowImplBase::setModified(bool modified)

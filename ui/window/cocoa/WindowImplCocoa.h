@@ -57,6 +57,10 @@ public:
     void fromScreen(ZV::GP::Point& point) const override;
     void setKeyFocus() override;
     bool releaseKeyFocus() override;
+    void setTrackMouseGlobal(bool on) override;
+    void startRelativeMouseMove() override;
+    void stopRelativeMouseMove() override;
+    void textInputResetMarkedRange() override;
     void setViewMovedToWindowListener(std::function<void()> listener) override { m_listener = std::move(listener); }
     bool hasViewMovedToWindowListener() const override { return static_cast<bool>(m_listener); }
     void setModified(bool modified) override;
@@ -72,6 +76,10 @@ public:
     void detachDC();
     // Called once by the view when it is placed into a window.
     void viewMovedToWindow();
+    // Read and written by the view's mouse handling.
+    int getLastMouseButtonDown() const { return m_lastMouseButtonDown; }
+    void setLastMouseButtonDown(int button) { m_lastMouseButtonDown = button; }
+    bool isRelativeMouseMode() const { return m_relativeMouseMode; }
 
 protected:
     // Who created the native window and view stores them here.
@@ -83,6 +91,8 @@ private:
     ZV::GP::Point viewScreenOffset() const;
 
     void* m_cursor = nullptr;
+    int m_lastMouseButtonDown = 0; // eMouseButton, 0: none
+    bool m_relativeMouseMode = false;
     std::unique_ptr<DeviceContextImpl> m_dc;
     std::function<void()> m_listener;
 };
