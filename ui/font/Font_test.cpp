@@ -1,17 +1,11 @@
 #include "ui/font/Font.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "gp/stream/MemoryStream.h"
+#include "ui/font/testdata/TestFont.h"
 #include "ui/picture/Picture.h"
 #include "ui/resource/ResourceFacade.h"
 
@@ -20,31 +14,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The test font is made by fontTools at test time (ui/font/testdata/make_test_font.py): units
-// per em 1000, glyph boxes from -200 to 800, so at 20 pixels the line is 20 high with the
-// baseline 16 below its top; advances a 10, b 12, e 10, U+00E9 14, '?' 8, space 6 pixels.
 class FontTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    // One file per process: test cases run as parallel processes.
-    const std::string out = std::string(ZV_BINARY_DIR) + "/ui/TestFont-" + std::to_string(getpid()) + ".ttf";
-    const std::string command = std::string("/usr/bin/python3 ") + ZV_SOURCE_DIR + "/ui/font/testdata/make_test_font.py " + out;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    s_font = readFile(out);
-    std::remove(out.c_str());
+    s_font = TestFont::make();
     ASSERT_FALSE(s_font.empty());
   }
-
-  static Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // A font over bytes under its own key (the engine keeps the first bytes stored per key).
+  static Bytes readFile(const std::string& path) { return TestFont::readFile(path); }
   static std::unique_ptr<Font> load(Bytes& bytes, const std::string& name, int size, uint32_t style = 0) {
-    ZV::GP::MemoryStream stream;
-    stream.getMemoryStorage().init(ZV::GP::IStorage::eAccessRead, bytes.data(), bytes.size());
-    return std::make_unique<Font>(stream, Font::CreateData{name, 0, size, style, getSystemFontEngine().handle()});
+    return TestFont::load(bytes, name, size, style);
   }
 
   static Bytes s_font;
