@@ -178,6 +178,31 @@ TEST_F(FontTest, FontsThatCannotLoad) {
   EXPECT_EQ(missing.getCharHeight(), 10);
 }
 
+// A bitmap-only face (here BDF, one of FreeType's bitmap formats) has no design units to take
+// metrics from and 1-bit glyphs: it is refused like a file that does not load.
+TEST_F(FontTest, BitmapOnlyFontsAreRefused) {
+  std::string bdf =
+      "STARTFONT 2.1\nFONT -misc-zvtest-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+      "FONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 7\nFONT_DESCENT 1\nENDPROPERTIES\nCHARS 2\n";
+  for (const char* glyph : {"question 63", "a 97"}) {
+    const std::string g(glyph);
+    bdf += "STARTCHAR " + g.substr(0, g.find(' ')) + "\nENCODING " + g.substr(g.find(' ') + 1) +
+           "\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 -1\nBITMAP\n";
+    for (int row = 0; row < 8; ++row) bdf += row % 2 ? "FF\n" : "81\n";
+    bdf += "ENDCHAR\n";
+  }
+  bdf += "ENDFONT\n";
+  Bytes bytes(bdf.begin(), bdf.end());
+  for (int size : {8, 16}) {
+    auto font = load(bytes, "bitmap.bdf", size);
+    EXPECT_EQ(font->getCharHeight(), 10);
+    EXPECT_EQ(font->getStringWidth("a?", -1), 0);
+    Pic p(20, 20);
+    font->renderTextMultiline(p, {0, 0, 20, 20}, "a", 0xFFFFFFFF, Font::eTop, 0);
+    EXPECT_TRUE(p.blank());
+  }
+}
+
 TEST_F(FontTest, LoadsFromTheResourceMap) {
   auto& types = ResourceFacade::resourceMap().types;
   types[ResourceFacade::typeKey("TTFd")] = std::make_unique<ResourceMap::IdMap>();
