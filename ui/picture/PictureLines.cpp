@@ -81,9 +81,10 @@ void Picture::drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t 
 }
 
 void Picture::drawLineAA(float x0, float y0, float x1, float y1, uint32_t colour) {
-  // Coordinates beyond the 32-bit pixel range cannot be plotted (and would not convert).
+  // Coordinates are kept within 2^24 pixels (far beyond any picture), so that the scaled
+  // fixed-point products below stay within 64 bits; others, and NaN, draw nothing.
   for (float v : {x0, y0, x1, y1})
-    if (!(std::fabs(v) < 1e9f)) return;
+    if (!(std::fabs(v) < 16777216.0f)) return;
   const Rect clip = getDrawableArea();
   if (m_clipSet) {
     const Rect box{int32_t(std::min(x0, x1)), int32_t(std::min(y0, y1)), int32_t(std::max(x0, x1)) + 1,

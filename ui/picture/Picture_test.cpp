@@ -222,9 +222,10 @@ TEST(Picture, AntiAliasedLine) {
   s.drawLineAA(0.0f, 0.0f, 15.0f, 11.0f, 0x00FF0000);
   s.drawLineAA(std::nanf(""), 0.0f, 15.0f, 11.0f, kRed);
   s.drawLineAA(-1e10f, 0.0f, 15.0f, 11.0f, kRed);
+  s.drawLineAA(-2e7f, 0.0f, 15.0f, 11.0f, kRed);
   s.setClipRect({0, 0, 4, 4});
   s.drawLineAA(10.0f, 10.0f, 15.0f, 11.0f, kRed);
-  s.drawLineAA(-1e6f, -5e5f, 1e6f, 5e5f + 3.0f, kRed);  // long line crossing the clip
+  s.drawLineAA(-1.6e7f, -8e6f, 1.6e7f, 8e6f + 3.0f, kRed);  // long line crossing the clip
   for (auto px : changed(s)) EXPECT_TRUE(px.first < 4 && px.second < 4) << px.first << "," << px.second;
 }
 
