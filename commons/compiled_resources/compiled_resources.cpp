@@ -10,23 +10,24 @@ using resource_map = std::unordered_map<zv::symbol, zv::array_ref<unsigned char 
 using type_index_resource_map =
     std::unordered_map<type_index_key, zv::array_ref<unsigned char const>, type_index_key_hash>;
 
+// A load factor of 1.0 keeps lookups near one entry per bucket.
+template <typename Map>
+Map make_table()
+{
+    Map map;
+    map.max_load_factor(1.0f);
+    return map;
+}
+
 resource_map& get_resource_map()
 {
-    static resource_map g_map = [] {
-        resource_map map;
-        map.max_load_factor(1.0f);
-        return map;
-    }();
+    static resource_map g_map = make_table<resource_map>();
     return g_map;
 }
 
 type_index_resource_map& get_type_index_resource_map()
 {
-    static type_index_resource_map g_map = [] {
-        type_index_resource_map map;
-        map.max_load_factor(1.0f);
-        return map;
-    }();
+    static type_index_resource_map g_map = make_table<type_index_resource_map>();
     return g_map;
 }
 

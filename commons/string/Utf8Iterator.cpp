@@ -116,30 +116,24 @@ void utf8_iterator::import_next_nfc_codepoint()
 
 void utf8_iterator::import_next_nfd_codepoint()
 {
-    if (!beginImport())
+    // A one-byte code point is its own decomposition: the plain step is all there is to it.
+    import_next_codepoint();
+    if (m_length <= 1)
         return;
-    char32_t c = 0;
-    const std::size_t n = decode(m_position, c);
-    if (n == 0)
+    utf8proc_int32_t buffer[4];
+    const utf8proc_ssize_t count =
+        utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(start()), static_cast<utf8proc_ssize_t>(m_length),
+                           buffer, 4, static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
+    // More than 4 code points would not have been written; that counts as a failure, which ends
+    // the walk at this code point as an invalid sequence does.
+    if (count <= 0 || count > 4) {
+        m_position = start();
+        m_length = 0;
+        m_current[0] = 0;
         return;
-    if (n > 1) {
-        utf8proc_int32_t buffer[4];
-        const utf8proc_ssize_t count =
-            utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(m_position), static_cast<utf8proc_ssize_t>(n),
-                               buffer, 4, static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
-        // More than 4 code points would not have been written; that counts as a failure.
-        if (count <= 0 || count > 4)
-            return;
-        for (utf8proc_ssize_t i = 0; i < count; ++i)
-            m_current[i] = static_cast<char32_t>(buffer[i]);
-        for (utf8proc_ssize_t i = count; i < 4; ++i)
-            m_current[i] = 0;
-    } else {
-        m_current[0] = c;
-        m_current[1] = 0;
     }
-    m_position += n;
-    m_length = n;
+    for (utf8proc_ssize_t i = 0; i < 4; ++i)
+        m_current[i] = i < count ? static_cast<char32_t>(buffer[i]) : 0;
 }
 
 } // namespace zv::string

@@ -14,14 +14,8 @@ bool MemoryStorage::init(eAccessMode access, void* data, unsigned long size)
     return true;
 }
 
-void MemoryStorage::advance(unsigned long count)
-{
-    m_pos += count;
-    if (m_pos == m_size && canTransfer())
-        m_eState = eStateEnd;
-}
-
-unsigned long MemoryStorage::read(void* dst, unsigned long count)
+template <typename Copy>
+unsigned long MemoryStorage::transfer(unsigned long count, Copy copy)
 {
     if (!canTransfer())
         return 0;
@@ -31,24 +25,21 @@ unsigned long MemoryStorage::read(void* dst, unsigned long count)
         m_eState = eStateError;
     }
     if (count)
-        std::memcpy(dst, m_pData + m_pos, count);
-    advance(count);
+        copy(m_pData + m_pos, count);
+    m_pos += count;
+    if (m_pos == m_size && canTransfer())
+        m_eState = eStateEnd;
     return count;
+}
+
+unsigned long MemoryStorage::read(void* dst, unsigned long count)
+{
+    return transfer(count, [dst](unsigned char const* block, unsigned long n) { std::memcpy(dst, block, n); });
 }
 
 unsigned long MemoryStorage::write(void const* src, unsigned long count)
 {
-    if (!canTransfer())
-        return 0;
-    unsigned long long const room = m_size - m_pos;
-    if (count > room) {
-        count = static_cast<unsigned long>(room);
-        m_eState = eStateError;
-    }
-    if (count)
-        std::memcpy(m_pData + m_pos, src, count);
-    advance(count);
-    return count;
+    return transfer(count, [src](unsigned char* block, unsigned long n) { std::memcpy(block, src, n); });
 }
 
 long long MemoryStorage::getPos64() const

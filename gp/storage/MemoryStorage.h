@@ -22,7 +22,10 @@ public:
     void seek64(long long offset, eSeekMode mode) override;
 
 private:
-    void advance(unsigned long count);
+    // Moves what remains of `count` bytes at the position with copy(block, n), sets the error
+    // state when fewer remain, advances and notes the end; read and write differ only in copy.
+    template <typename Copy>
+    unsigned long transfer(unsigned long count, Copy copy);
 
     unsigned char* m_pData = nullptr;
     unsigned long long m_size = 0;

@@ -1,5 +1,7 @@
 #pragma once
-// A clock for tests: time moves only when code sleeps on it or a test advances it.
+// A clock for tests: time moves only when code sleeps on it or a test advances it. Every call
+// may come from any thread and takes the clock's mutex; only sleepFor in Manual mode blocks.
+// The test owns the clock and keeps it alive while it is installed; nothing fails.
 
 #include "platform/darwin/Clock.h"
 

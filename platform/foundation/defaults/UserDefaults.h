@@ -1,7 +1,9 @@
 #pragma once
 // NSUserDefaults as far as the system uses it: the registration domain (values that hold when
 // nothing else is set) and the application domain in memory, looked up in that order reversed.
-// Main thread only.
+// Main thread only. Every call returns at once (nothing is read from or written to disk);
+// values are copied in and out, so the caller keeps no reference into the domains; nothing
+// fails: a missing key, or a value of another kind, reads as none or false.
 
 #include <map>
 #include <optional>
