@@ -101,6 +101,17 @@ private:
     void setSingle(const Rect& rect);
     void recomputeExtents();
 
+    // The first item after the band that starts at item.
+    template <typename ItemT>
+    static ItemT* bandEnd(ItemT* item)
+    {
+        const std::int32_t top = item->value.top;
+        do
+            item = item->next;
+        while (item && item->value.top == top);
+        return item;
+    }
+
     // The band walk of add and intersect.
     using OverlapFunction = void (*)(Region& result, const Item* a, const Item* aEnd, const Item* b,
                                      const Item* bEnd, std::int32_t top, std::int32_t bottom);

@@ -11,16 +11,6 @@ namespace {
 
 using Item = Region::Item;
 
-// The first item after the band that starts at item.
-Item* bandEndOf(Item* item)
-{
-    const std::int32_t top = item->value.top;
-    do
-        item = item->next;
-    while (item && item->value.top == top);
-    return item;
-}
-
 bool isSingleItemBand(const Item* item)
 {
     return !item->next || item->next->value.top != item->value.top;
@@ -63,7 +53,7 @@ void Region::mergeInBands(const Rect& r)
     while (band) {
         if (band->value.bottom <= y) {
             previousBand = band;
-            band = bandEndOf(band);
+            band = bandEnd(band);
             continue;
         }
         if (y < band->value.top) {
@@ -74,7 +64,7 @@ void Region::mergeInBands(const Rect& r)
                 return;
         }
 
-        const Item* const end = bandEndOf(band);
+        const Item* const end = bandEnd(band);
         bool spanned = false;
         for (const Item* item = band; item != end; item = item->next)
             spanned = spanned || (item->value.left <= r.left && item->value.right >= r.right);
@@ -97,7 +87,7 @@ void Region::mergeInBands(const Rect& r)
         if (r.bottom <= y)
             return;
         previousBand = band;
-        band = bandEndOf(band);
+        band = bandEnd(band);
     }
     m_list.append(implNewItem({r.left, y, r.right, r.bottom}));
 }
@@ -132,7 +122,7 @@ Region::Item* Region::setSingleBandItemTop(Item* item, std::int32_t top, Item* p
 Region::Item* Region::splitBand(Item* band, std::int32_t y)
 {
     // Copies of the band's items end at y and go before it; the band itself starts at y.
-    Item* const end = bandEndOf(band);
+    Item* const end = bandEnd(band);
     Item* upper = nullptr;
     for (Item* item = band; item != end; item = item->next) {
         Item* const copy = implNewItem({item->value.left, item->value.top, item->value.right, y});
@@ -148,7 +138,7 @@ Region::Item* Region::mergeRectInBand(Item* band, std::int32_t left, std::int32_
 {
     const std::int32_t top = band->value.top;
     const std::int32_t bottom = band->value.bottom;
-    Item* const end = bandEndOf(band);
+    Item* const end = bandEnd(band);
 
     // Items the span overlaps or touches are contiguous in the band.
     Item* first = band;

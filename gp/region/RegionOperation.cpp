@@ -6,22 +6,6 @@
 
 namespace ZV::GP {
 
-namespace {
-
-using Item = Region::Item;
-
-// The first item after the band that starts at item.
-const Item* bandEnd(const Item* item)
-{
-    const std::int32_t top = item->value.top;
-    do
-        item = item->next;
-    while (item && item->value.top == top);
-    return item;
-}
-
-} // namespace
-
 void Region::appendBand(const Item* begin, const Item* end, std::int32_t top, std::int32_t bottom)
 {
     for (const Item* item = begin; item != end; item = item->next)
