@@ -117,6 +117,9 @@ private:
                                      const Item* bEnd, std::int32_t top, std::int32_t bottom);
     static void operation(Region& result, const Region& a, const Region& b, OverlapFunction overlap, bool appendA,
                           bool appendB);
+    // The band walk into result, which may be a or b; then the extents of what it holds.
+    static void operationInto(Region& result, const Region& a, const Region& b, OverlapFunction overlap,
+                              bool appendA, bool appendB);
     static void unionOverlapped(Region& result, const Item* a, const Item* aEnd, const Item* b, const Item* bEnd,
                                 std::int32_t top, std::int32_t bottom);
     static void intersectOverlapped(Region& result, const Item* a, const Item* aEnd, const Item* b,

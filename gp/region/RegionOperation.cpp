@@ -147,6 +147,22 @@ void Region::operation(Region& result, const Region& a, const Region& b, Overlap
     }
 }
 
+void Region::operationInto(Region& result, const Region& a, const Region& b, OverlapFunction overlap, bool appendA,
+                           bool appendB)
+{
+    // The walk reads both inputs while it writes: a result that is one of them is built aside.
+    if (&result == &a || &result == &b) {
+        Region temporary;
+        operation(temporary, a, b, overlap, appendA, appendB);
+        result.expropriate(temporary);
+    } else {
+        result.clear();
+        operation(result, a, b, overlap, appendA, appendB);
+    }
+    result.m_extents = Rect();
+    result.recomputeExtents();
+}
+
 void Region::add(Region& result, const Region& a, const Region& b)
 {
     if (&a == &b) {
@@ -169,16 +185,7 @@ void Region::add(Region& result, const Region& a, const Region& b)
         b.copyTo(result);
         return;
     }
-    if (&result == &a || &result == &b) {
-        Region temporary;
-        operation(temporary, a, b, unionOverlapped, true, true);
-        result.expropriate(temporary);
-    } else {
-        result.clear();
-        operation(result, a, b, unionOverlapped, true, true);
-    }
-    result.m_extents = Rect();
-    result.recomputeExtents();
+    operationInto(result, a, b, unionOverlapped, true, true);
 }
 
 void Region::intersect(Region& result, const Region& a, const Region& b)
@@ -203,16 +210,7 @@ void Region::intersect(Region& result, const Region& a, const Region& b)
         a.copyTo(result);
         return;
     }
-    if (&result == &a || &result == &b) {
-        Region temporary;
-        operation(temporary, a, b, intersectOverlapped, false, false);
-        result.expropriate(temporary);
-    } else {
-        result.clear();
-        operation(result, a, b, intersectOverlapped, false, false);
-    }
-    result.m_extents = Rect();
-    result.recomputeExtents();
+    operationInto(result, a, b, intersectOverlapped, false, false);
 }
 
 void Region::intersect(const Rect& rect)
