@@ -96,7 +96,7 @@ struct PasteCase {
     bool internal = false;                           // whether the private format is recognised
 };
 
-TEST(ClipBoard, PasteTable)
+void pasteTable()
 {
     std::string const otherUUIDType = [] {
         GP::UUID uuid;
@@ -163,7 +163,7 @@ TEST(ClipBoard, PasteTable)
     }
 }
 
-TEST(ClipBoard, CopyOneLetterPutsOneUtf16ItemThatOtherProgramsRead)
+void copyOneLetterPutsOneUtf16ItemThatOtherProgramsRead()
 {
     TextClipBoardFormat text;
     text.setValue("A");
@@ -179,7 +179,7 @@ TEST(ClipBoard, CopyOneLetterPutsOneUtf16ItemThatOtherProgramsRead)
     }
 }
 
-TEST(ClipBoard, CopiedFilesAreFileUrlsOtherProgramsRead)
+void copiedFilesAreFileUrlsOtherProgramsRead()
 {
     FileListClipBoardFormat files;
     files.files() = {"/tmp/a b", "/tmp/\xC3\xA9"};
@@ -192,6 +192,24 @@ TEST(ClipBoard, CopiedFilesAreFileUrlsOtherProgramsRead)
     EXPECT_EQ(items[0]->dataForType(pa::kUTTypeFileURL), bytes("file:///tmp/a%20b"));
     if (haveDisplay()) {
         EXPECT_EQ(xclipOut("text/uri-list"), "file:///tmp/a%20b\r\nfile:///tmp/%C3%A9\r\n");
+    }
+}
+
+// One test: the general pasteboard is the display's clipboard, which test processes running in
+// parallel would share.
+TEST(ClipBoard, CopyAndPasteThroughTheGeneralPasteboard)
+{
+    {
+        SCOPED_TRACE("paste table");
+        pasteTable();
+    }
+    {
+        SCOPED_TRACE("copy one letter");
+        copyOneLetterPutsOneUtf16ItemThatOtherProgramsRead();
+    }
+    {
+        SCOPED_TRACE("copy files");
+        copiedFilesAreFileUrlsOtherProgramsRead();
     }
 }
 
