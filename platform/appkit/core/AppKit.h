@@ -19,7 +19,9 @@
 //             blocks until the call ran), respondsToSelector:.
 //   NSApplication  +sharedApplication (creates the one instance as the receiving class),
 //             setDelegate:, delegate, run, stop:, terminate:, isRunning, isActive, keyWindow,
-//             mainWindow, sendEvent:, setMainMenu:, mainMenu.
+//             mainWindow, sendEvent: (an NSEvent*, event/NSEvent.h: to the event's window),
+//             setMainMenu: (shows the menu strip, menu/MenuStrip.h), mainMenu; the menu
+//             messages of menu/NSMenu.h.
 //   NSWindow  see Window.cpp's method table; the delegate gets windowShouldClose:,
 //             windowWillClose:, windowDidBecomeKey:, windowDidResignKey:, windowDidBecomeMain:,
 //             windowDidResignMain:, windowWillResize:toSize:, windowDidResize:, windowDidMove:.
@@ -28,7 +30,21 @@
 //             autoresizingMask, addSubview:, removeFromSuperview, superview, window, isHidden,
 //             setHidden:, setNeedsDisplay:, setNeedsDisplayInRect:, isFlipped (NO),
 //             drawRect: (nothing), viewDidMoveToWindow (nothing), convertRect:toView:,
-//             inputContext (nil).
+//             inputContext (nil); the responder messages mouseDown:, mouseUp:, rightMouseDown:,
+//             rightMouseUp:, otherMouseDown:, otherMouseUp:, mouseMoved:, mouseDragged:,
+//             rightMouseDragged:, otherMouseDragged:, mouseEntered:, mouseExited:,
+//             scrollWheel:, keyDown:, keyUp:, flagsChanged:, cursorUpdate: (each passes the
+//             NSEvent* on to the superview), performKeyEquivalent: (asks the subviews),
+//             acceptsFirstResponder (NO), becomeFirstResponder, resignFirstResponder (YES),
+//             nextResponder, convertPoint:fromView: (nil: window coordinates),
+//             interpretKeyEvents: (an array of NSEvent* and its count: insertText:
+//             replacementRange: with the characters, or doCommandBySelector:).
+//   NSWindow  sendEvent: (an NSEvent*) routes input: buttons and the wheel to the view under
+//             the pointer (the pressed view keeps the drags and the release; a press makes the
+//             window key and the view first responder when it accepts), moves, entering and
+//             leaving to tracking-area owners, key downs to the key equivalents of the view
+//             tree (with Command) and the main menu, then to the first responder, like key
+//             ups and flag changes.
 
 #include "platform/appkit/windowsystem/WindowSystem.h"
 #include "platform/coregraphics/Context.h"

@@ -5,6 +5,8 @@
 #include "platform/appkit/alert/Alert.h"
 #include "platform/appkit/alert/dialog/DialogBackEnd.h"
 #include "platform/appkit/running/RunningApplications.h"
+#include "platform/appkit/event/NSEvent.h"
+#include "platform/appkit/menu/MenuStrip.h"
 
 #include "platform/foundation/runloop/RunLoop.h"
 
@@ -51,6 +53,7 @@ void setMainMenu(id self, SEL, id menu)
     send(menu, selector("retain"));
     send(s->mainMenu, selector("release"));
     s->mainMenu = menu;
+    menuStripSetMenu(menu);
 }
 id getMainMenu(id self, SEL) { return state(self)->mainMenu; }
 BOOL isRunning(id self, SEL) { return state(self)->running ? YES : NO; }
@@ -105,13 +108,11 @@ void terminate(id self, SEL, id)
     send(self, selector("stop:"), nil);
 }
 
-// Native events are delivered by the window system to the windows directly; -sendEvent: is
-// where an event object handed to the application goes on to its window.
-void sendEvent(id, SEL, id event)
+// Every input event passes here on its way to its window (a subclass may intercept).
+void sendEvent(id, SEL, NSEvent* event)
 {
-    SEL const windowOf = selector("window");
-    if (objc::respondsTo(event, windowOf))
-        send(send<id>(event, windowOf), selector("sendEvent:"), event);
+    if (event)
+        send(event->window, selector("sendEvent:"), event);
 }
 
 } // namespace
@@ -142,7 +143,7 @@ void registerApplicationMethods()
     add("run", &run, "v@:");
     add("stop:", &stop, "v@:@");
     add("terminate:", &terminate, "v@:@");
-    add("sendEvent:", &sendEvent, "v@:@");
+    add("sendEvent:", &sendEvent, "v@:^v");
 }
 
 } // namespace detail

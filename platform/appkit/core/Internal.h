@@ -4,6 +4,11 @@
 #include "platform/appkit/core/AppKit.h"
 
 #include <string>
+#include <vector>
+
+namespace platform::appkit {
+struct NSEvent;
+}
 
 namespace platform::appkit::detail {
 
@@ -32,6 +37,17 @@ void registerObjectMethods();
 void registerViewMethods();
 void registerWindowMethods();
 void registerApplicationMethods();
+void registerResponderMethods();
+void registerMenuMethods();
+
+// Input (Input.cpp): a native report becomes an NSEvent for the window; -[NSWindow sendEvent:]
+// routes it to the responders.
+void dispatchNativeInput(id window, NativeInputEvent const& event);
+void routeWindowEvent(id window, NSEvent* event);
+// A view goes away: its tracking areas and its place as the mouse-down target with it.
+void forgetTrackingAreas(id view);
+// The view's subviews, back to front.
+std::vector<id> viewSubviews(id view);
 
 // Pixel rectangles (top-down) and Cocoa rectangles (bottom-up) of the primary screen's space.
 PixelRect toPixels(NSRect const& r);

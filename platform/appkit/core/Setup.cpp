@@ -58,6 +58,8 @@ void ensureAppKit()
         detail::registerViewMethods();
         detail::registerWindowMethods();
         detail::registerApplicationMethods();
+        detail::registerResponderMethods();
+        detail::registerMenuMethods();
         // The display cycle and the end of each turn's autoreleased objects: before waiting.
         foundation::RunLoop::main().addBeforeWaitingObserver([] {
             displayDirtyWindows();

@@ -45,6 +45,7 @@ id viewInit(id self, SEL) { return send<id>(self, selector("initWithFrame:"), NS
 void viewDealloc(id self, SEL cmd)
 {
     if (ViewState* s = state(self)) {
+        forgetTrackingAreas(self);
         for (id child : s->subviews) {
             state(child)->superview = nil;
             send(child, selector("release"));
@@ -171,6 +172,8 @@ NSRect viewConvertRectToView(id self, SEL, NSRect rect, id other)
 }
 
 } // namespace
+
+std::vector<id> viewSubviews(id view) { return state(view) ? state(view)->subviews : std::vector<id>{}; }
 
 NSRect viewRectInWindow(id view, NSRect rect)
 {

@@ -2,6 +2,9 @@
 // window's backing store and its native window.
 #include "platform/appkit/core/Internal.h"
 
+#include "platform/appkit/event/NSEvent.h"
+#include "platform/appkit/menu/MenuStrip.h"
+
 #include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/strings/CFString.h"
 
@@ -39,6 +42,7 @@ struct NativeEvents final : INativeWindowEvents {
     void nativeFocusChanged(bool focused) override;
     void nativeKeyDown(std::uint32_t) override {}
     void nativeButtonDown(int, int, int) override {}
+    void nativeInput(NativeInputEvent const& event) override;
 };
 
 struct WindowState {
@@ -399,7 +403,18 @@ void performClose(id self, SEL, id)
     send(self, selector("close"));
 }
 
-void sendEventToWindow(id, SEL, id) {}
+void sendEventToWindow(id self, SEL, NSEvent* event) { routeWindowEvent(self, event); }
+
+void NativeEvents::nativeInput(NativeInputEvent const& event)
+{
+    // While a modal session runs, the other windows get no input.
+    if (modalSessionRunning() || state(window)->closed)
+        return;
+    // A click while a menu pop-up is open only closes the pop-up.
+    if (event.kind == NativeInputEvent::Kind::ButtonDown && menuStripDismissPopup())
+        return;
+    dispatchNativeInput(window, event);
+}
 
 void NativeEvents::nativeCloseRequested()
 {
@@ -523,7 +538,7 @@ void registerWindowMethods()
     add("display", &display, "v@:");
     add("close", &close, "v@:");
     add("performClose:", &performClose, "v@:@");
-    add("sendEvent:", &sendEventToWindow, "v@:@");
+    add("sendEvent:", &sendEventToWindow, "v@:^v");
 }
 
 coregraphics::CGContextRef exchangeCurrentContext(coregraphics::CGContextRef ctx)

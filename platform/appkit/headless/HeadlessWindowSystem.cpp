@@ -143,6 +143,17 @@ void HeadlessWindowSystem::injectButtonDown(HeadlessWindow& w, int button, int x
     queue(&w, [&w, button, x, y] { w.events().nativeButtonDown(button, x, y); });
 }
 
+void HeadlessWindowSystem::injectInput(HeadlessWindow& w, NativeInputEvent const& event)
+{
+    queue(&w, [&w, event] {
+        if (event.kind == NativeInputEvent::Kind::ButtonDown) {
+            int const xButton = event.button == 0 ? 1 : event.button == 1 ? 3 : event.button == 2 ? 2 : event.button + 5;
+            w.events().nativeButtonDown(xButton, event.x, event.y);
+        }
+        w.events().nativeInput(event);
+    });
+}
+
 void HeadlessWindowSystem::injectGeometry(HeadlessWindow& w, PixelRect client)
 {
     queue(&w, [&w, client] {

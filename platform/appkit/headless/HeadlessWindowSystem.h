@@ -84,6 +84,9 @@ public:
     void injectCloseRequest(HeadlessWindow& window);
     void injectKeyDown(HeadlessWindow& window, std::uint32_t keysym);
     void injectButtonDown(HeadlessWindow& window, int button, int x, int y);
+    // User input as the X11 back end reports it (NativeInput.h). A button press is also
+    // reported as nativeButtonDown with X's button number (1 left, 2 middle, 3 right).
+    void injectInput(HeadlessWindow& window, NativeInputEvent const& event);
     // The user (or window manager) moves or resizes the window.
     void injectGeometry(HeadlessWindow& window, PixelRect client);
     void injectFocus(HeadlessWindow& window, bool focused);

@@ -7,6 +7,7 @@
 // Every operation runs on the main thread unless it says otherwise. The core keeps the state
 // (visibility, title, backing store, dirty areas); back ends only translate to the system.
 
+#include "platform/appkit/windowsystem/NativeInput.h"
 #include "platform/coregraphics/Bitmap.h"
 #include "platform/foundation/runloop/RunLoop.h"
 
@@ -51,6 +52,8 @@ public:
     virtual void nativeKeyDown(std::uint32_t keysym) = 0;
     // A mouse button went down (1 left, 2 middle, 3 right) at a client position.
     virtual void nativeButtonDown(int button, int x, int y) = 0;
+    // Any user input, in NSEvent's terms (NativeInput.h); besides the two calls above.
+    virtual void nativeInput(NativeInputEvent const&) {}
 };
 
 struct NativeWindowParams {
@@ -58,6 +61,10 @@ struct NativeWindowParams {
     PixelRect client;       // position and size of the client area
     bool resizable = true;  // false: the window manager is asked to keep the size fixed
     bool decorated = true;  // false: borderless
+    // A menu pop-up: not managed by the window manager, and while it shows it receives every
+    // click and key of the display (clicks outside it arrive with positions outside its client
+    // area).
+    bool popup = false;
 };
 
 class INativeWindow {

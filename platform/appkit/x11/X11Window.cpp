@@ -10,12 +10,13 @@
 
 namespace platform::appkit::x11 {
 
-X11Window::X11Window(X11WindowSystem& system, Window window, INativeWindowEvents& events, PixelRect client)
+X11Window::X11Window(X11WindowSystem& system, Window window, INativeWindowEvents& events, PixelRect client, bool popup)
     : m_system(system)
     , m_window(window)
     , m_events(events)
     , m_client(client)
     , m_gc(XCreateGC(system.display(), window, 0, nullptr))
+    , m_popup(popup)
 {
 }
 
@@ -65,6 +66,14 @@ void X11Window::setVisible(bool visible)
         XMapRaised(m_system.display(), m_window);
         // Without a window manager nothing places the window: put it where it was asked.
         XMoveWindow(m_system.display(), m_window, m_client.left, m_client.top);
+        if (m_popup) {
+            // Every click and key goes to the pop-up while it shows, so that a click elsewhere
+            // closes it; the grabs end when it is unmapped or destroyed.
+            XSync(m_system.display(), False);
+            XGrabPointer(m_system.display(), m_window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+            XGrabKeyboard(m_system.display(), m_window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        }
     } else {
         XUnmapWindow(m_system.display(), m_window);
     }
@@ -177,16 +186,33 @@ void X11Window::handle(XEvent& event)
             m_events.nativeCloseRequested();
         break;
     case FocusIn:
-        m_events.nativeFocusChanged(true);
-        break;
     case FocusOut:
-        m_events.nativeFocusChanged(false);
+        // A menu pop-up's keyboard grab moves the focus only for its time.
+        if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
+            break;
+        m_events.nativeFocusChanged(event.type == FocusIn);
         break;
     case KeyPress:
-        m_events.nativeKeyDown(static_cast<std::uint32_t>(XLookupKeysym(&event.xkey, 0)));
+    case KeyRelease: {
+        if (event.type == KeyPress)
+            m_events.nativeKeyDown(static_cast<std::uint32_t>(XLookupKeysym(&event.xkey, 0)));
+        XEvent next;
+        bool const queued = XEventsQueued(m_system.display(), QueuedAfterReading) > 0;
+        if (queued)
+            XPeekEvent(m_system.display(), &next);
+        if (auto input = m_system.keyboard().key(event.xkey, queued ? &next : nullptr))
+            m_events.nativeInput(*input);
         break;
+    }
     case ButtonPress:
         m_events.nativeButtonDown(static_cast<int>(event.xbutton.button), event.xbutton.x, event.xbutton.y);
+        [[fallthrough]];
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+        if (auto input = pointerEvent(event))
+            m_events.nativeInput(*input);
         break;
     default:
         break;

@@ -11,7 +11,7 @@ class X11WindowSystem;
 
 class X11Window final : public INativeWindow {
 public:
-    X11Window(X11WindowSystem& system, Window window, INativeWindowEvents& events, PixelRect client);
+    X11Window(X11WindowSystem& system, Window window, INativeWindowEvents& events, PixelRect client, bool popup);
     ~X11Window() override;
 
     void setTitle(std::string const& title) override;
@@ -37,6 +37,7 @@ private:
     GC m_gc;
     StandardCursor m_cursor = StandardCursor::Arrow;
     bool m_blank = false;
+    bool m_popup;
 };
 
 } // namespace platform::appkit::x11

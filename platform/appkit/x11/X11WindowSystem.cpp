@@ -67,6 +67,7 @@ X11WindowSystem::X11WindowSystem(Display* display, Visual* visual, int depth)
     , m_depth(depth)
     , m_colormap(XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone))
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_keyboard(display)
 {
     XSetErrorHandler(xErrorHandler);
     int errorBase = 0;
@@ -123,11 +124,14 @@ std::unique_ptr<INativeWindow> X11WindowSystem::createWindow(NativeWindowParams 
     attributes.colormap = m_colormap;
     attributes.background_pixel = 0xFFFFFFFF;
     attributes.border_pixel = 0;
-    attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | ButtonPressMask;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask
+        | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    // A pop-up is placed by the program alone (ICCCM 4.1.10: override-redirect).
+    attributes.override_redirect = params.popup ? True : False;
     PixelRect const c = params.client;
     Window const window = XCreateWindow(m_display, DefaultRootWindow(m_display), c.left, c.top,
         static_cast<unsigned>(std::max(1, c.width())), static_cast<unsigned>(std::max(1, c.height())), 0, m_depth,
-        InputOutput, m_visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+        InputOutput, m_visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask | CWOverrideRedirect, &attributes);
     if (!window)
         return nullptr;
     Atom deleteWindow = atom("WM_DELETE_WINDOW");
@@ -140,7 +144,7 @@ std::unique_ptr<INativeWindow> X11WindowSystem::createWindow(NativeWindowParams 
         Atom const motif = atom("_MOTIF_WM_HINTS");
         XChangeProperty(m_display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
     }
-    auto native = std::make_unique<X11Window>(*this, window, events, c);
+    auto native = std::make_unique<X11Window>(*this, window, events, c, params.popup);
     native->setTitle(params.title);
     native->setClientRect(c, params.resizable);
     if (m_cursorHidden)

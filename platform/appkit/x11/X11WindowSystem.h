@@ -5,6 +5,7 @@
 // display connection and an eventfd that other threads write to wake it.
 
 #include "platform/appkit/windowsystem/WindowSystem.h"
+#include "platform/appkit/x11/KeyboardInput.h"
 
 #include <X11/Xlib.h>
 
@@ -37,6 +38,7 @@ public:
     Atom atom(char const* name);
     Cursor cursor(StandardCursor cursor, bool blank);
     void forget(Window window) { m_windows.erase(window); }
+    KeyboardInput& keyboard() { return m_keyboard; }
 
 private:
     X11WindowSystem(Display* display, Visual* visual, int depth);
@@ -52,6 +54,7 @@ private:
     Cursor m_blank = 0;
     std::map<Window, X11Window*> m_windows;
     std::map<int, Cursor> m_cursors;
+    KeyboardInput m_keyboard;
 };
 
 } // namespace platform::appkit::x11
