@@ -7,6 +7,7 @@
 
 #include "platform/appkit/event/NSEvent.h"
 #include "platform/appkit/menu/NSMenu.h"
+#include "platform/coregraphics/MouseDelta.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,6 +54,9 @@ struct InputState {
     NSPoint lastPressPoint{};
     id lastPressWindow = nil;
     NSInteger clickCount = 0;
+    // The last pointer position seen (client pixels of its window), for the motion deltas.
+    id pointerWindow = nil;
+    int pointerX = 0, pointerY = 0;
 };
 
 InputState& input()
@@ -206,7 +210,7 @@ void interpretKeyEvents(id self, SEL, NSEvent* const* events, NSUInteger count)
     for (NSUInteger i = 0; i < count; ++i) {
         NSEvent const* e = events[i];
         std::u16string const& chars = e->characters;
-        bool const command = chars.empty() || (chars.size() == 1 && (chars[0] < 0x20 || chars[0] == 0x7F || (chars[0] >= 0xF700 && chars[0] <= 0xF8FF)));
+        bool const command = chars.empty() || (e->modifierFlags & NSEventModifierFlagCommand) || (chars.size() == 1 && (chars[0] < 0x20 || chars[0] == 0x7F || (chars[0] >= 0xF700 && chars[0] <= 0xF8FF)));
         if (!command) {
             foundation::CFStringRef text = foundation::CFStringCreateWithCharacters(nullptr, reinterpret_cast<foundation::UniChar const*>(chars.data()), static_cast<foundation::CFIndex>(chars.size()));
             SEL const insert = selector("insertText:replacementRange:");
@@ -216,7 +220,8 @@ void interpretKeyEvents(id self, SEL, NSEvent* const* events, NSUInteger count)
             continue;
         }
         char const* name = "noop:";
-        if (chars.size() == 1) {
+        // Command shortcuts are never text.
+        if (chars.size() == 1 && !(e->modifierFlags & NSEventModifierFlagCommand)) {
             switch (chars[0]) {
             case 13: case 3: name = "insertNewline:"; break;
             case 9: name = "insertTab:"; break;
@@ -317,6 +322,13 @@ void dispatchNativeInput(id window, NativeInputEvent const& native)
         in.modifierFlags = native.modifierFlags;
     event.modifierFlags = in.modifierFlags;
     event.buttonNumber = native.button;
+    if (native.kind != Kind::KeyDown && native.kind != Kind::KeyUp && native.kind != Kind::FlagsChanged) {
+        if (native.kind == Kind::Motion && in.pointerWindow == window)
+            coregraphics::accumulateMouseDelta(native.x - in.pointerX, native.y - in.pointerY);
+        in.pointerWindow = window;
+        in.pointerX = native.x;
+        in.pointerY = native.y;
+    }
     switch (native.kind) {
     case Kind::ButtonDown: {
         event.type = pressType(native.button);
