@@ -7,7 +7,7 @@
 
 #include "platform/appkit/event/NSEvent.h"
 #include "platform/appkit/menu/NSMenu.h"
-#include "platform/coregraphics/MouseDelta.h"
+#include "platform/coregraphics/Display.h"
 
 #include <algorithm>
 #include <chrono>
@@ -324,7 +324,7 @@ void dispatchNativeInput(id window, NativeInputEvent const& native)
     event.buttonNumber = native.button;
     if (native.kind != Kind::KeyDown && native.kind != Kind::KeyUp && native.kind != Kind::FlagsChanged) {
         if (native.kind == Kind::Motion && in.pointerWindow == window)
-            coregraphics::accumulateMouseDelta(native.x - in.pointerX, native.y - in.pointerY);
+            coregraphics::postMouseDelta(native.x - in.pointerX, native.y - in.pointerY);
         in.pointerWindow = window;
         in.pointerX = native.x;
         in.pointerY = native.y;

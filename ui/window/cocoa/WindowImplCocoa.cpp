@@ -92,6 +92,14 @@ void WindowImplBase::setCursor(void* cursor)
     CursorManager::setSystemCursor(cursor);
 }
 
+bool WindowImplBase::updateCursor()
+{
+    if (!m_cursor)
+        return false;
+    CursorManager::setSystemCursor(m_cursor);
+    return true;
+}
+
 void WindowImplBase::resetCursor()
 {
     m_cursor = nullptr;

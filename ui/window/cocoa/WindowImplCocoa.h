@@ -8,6 +8,7 @@
 #include "platform/appkit/core/AppKit.h"
 #include "ui/display/DeviceContext.h"
 #include "ui/window/WindowImpl.h"
+#include "ui/window/cocoa/ZVCocoaViewInput_UIA_COCOA.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@ namespace ZV::UIA::COCOA {
 
 enum class eWindowClass { eStandard = 0 };
 
-class WindowImplBase : public DETAIL::WindowImpl {
+class WindowImplBase : public DETAIL::WindowImpl, public IViewInputSink {
 public:
     explicit WindowImplBase(WindowBase& window);
     ~WindowImplBase() override;
@@ -76,10 +77,13 @@ public:
     void detachDC();
     // Called once by the view when it is placed into a window.
     void viewMovedToWindow();
-    // Read and written by the view's mouse handling.
-    int getLastMouseButtonDown() const { return m_lastMouseButtonDown; }
-    void setLastMouseButtonDown(int button) { m_lastMouseButtonDown = button; }
-    bool isRelativeMouseMode() const { return m_relativeMouseMode; }
+    // The view's input (ZVCocoaViewInput_UIA_COCOA.h).
+    bool sendEvent(u32 id, EventData* data, bool toApp) override { return DETAIL::WindowImpl::sendEvent(id, data, toApp); }
+    int getLastMouseButtonDown() const override { return m_lastMouseButtonDown; }
+    void setLastMouseButtonDown(int button) override { m_lastMouseButtonDown = button; }
+    bool isRelativeMouseMode() const override { return m_relativeMouseMode; }
+    bool updateCursor() override;
+    bool hasAlphaBlending() const override { return getWindow().hasAlphaBlending(); }
 
 protected:
     // Who created the native window and view stores them here.

@@ -18,9 +18,9 @@ public:
     virtual ~IViewInputSink() = default;
     // The window's event path (toApp: unhandled events go on to the application).
     virtual bool sendEvent(u32 id, EventData* data, bool toApp) = 0;
-    // The last button pressed (0 when none yet).
-    virtual eMouseButton getLastMouseButtonDown() const = 0;
-    virtual void setLastMouseButtonDown(eMouseButton button) = 0;
+    // The last button pressed (eMouseButton; 0 when none yet).
+    virtual int getLastMouseButtonDown() const = 0;
+    virtual void setLastMouseButtonDown(int button) = 0;
     virtual bool isRelativeMouseMode() const = 0;
     // Makes the cursor last set on the window the system cursor; false when none is set.
     virtual bool updateCursor() = 0;
@@ -34,6 +34,9 @@ public:
     // Adds the instance variables (before registration) and the input methods to the class
     // under construction; `sink` finds a view's sink (null: none).
     static void addMethods(ZV::GP::OBJC::ClassFactory& factory, SinkLookup sink);
+    // A new view: its text-input state and its tracking area (entered and exited, moves,
+    // cursor updates, in the visible rectangle, also during drags).
+    static void initViewState(id view);
     // The view is being deallocated: its event monitor and text-input state go.
     static void releaseViewState(id view);
 

@@ -30,7 +30,7 @@ struct RecordingSink final : IViewInputSink {
     std::vector<Sent> sent;
     bool handleAll = true;
     bool handleKeys = true;
-    eMouseButton last = eMouseButton(0);
+    int last = 0;
     bool relative = false;
 
     bool sendEvent(u32 id, EventData* data, bool toApp) override
@@ -64,8 +64,8 @@ struct RecordingSink final : IViewInputSink {
         sent.push_back({id, text, toApp});
         return id >= 1100 && id <= 1104 ? handleKeys : handleAll;
     }
-    eMouseButton getLastMouseButtonDown() const override { return last; }
-    void setLastMouseButtonDown(eMouseButton b) override { last = b; }
+    int getLastMouseButtonDown() const override { return last; }
+    void setLastMouseButtonDown(int b) override { last = b; }
     bool isRelativeMouseMode() const override { return relative; }
     bool updateCursor() override { return false; }
     bool hasAlphaBlending() const override { return false; }
@@ -116,7 +116,7 @@ protected:
             NSUInteger(NSBackingStoreBuffered), BOOL(YES));
         view = send<id>(send<id>(reinterpret_cast<Class>(s_class), selector("alloc")), selector("initWithFrame:"), NSMakeRect(0, 0, 300, 200));
         s_sinks[view] = &sink;
-        NSViewAddTrackingArea(view, NSRect{}, 0x647, view);
+        ViewInput::initViewState(view);
         send(send<id>(window, selector("contentView")), selector("addSubview:"), view);
         send(window, selector("makeKeyAndOrderFront:"), id(nil));
         send<BOOL>(window, selector("makeFirstResponder:"), view);

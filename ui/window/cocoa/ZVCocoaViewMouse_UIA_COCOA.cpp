@@ -1,7 +1,7 @@
 // The view's mouse input.
 #include "ui/window/cocoa/ZVCocoaViewInputDetail.h"
 
-#include "platform/coregraphics/MouseDelta.h"
+#include "platform/coregraphics/Display.h"
 
 #include <cmath>
 
@@ -20,6 +20,9 @@ ViewInput::DragViewData s_dragViewData;
 
 // Local monitor mask of global tracking: left and right presses and releases, and the wheel.
 constexpr unsigned long long kInterceptMask = 0x40001E;
+// Entered and exited, moved, cursor update, active in the active application, in the visible
+// rectangle, enabled during drags.
+constexpr NSUInteger kTrackingOptions = 0x647;
 
 ZV::GP::Point positionOf(id view, NSEvent const* event)
 {
@@ -55,7 +58,7 @@ bool sendButton(IViewInputSink* sink, ZV::GP::Point position, u32 modifiers, eMo
 
 bool handleMouseButtonEventWithPosition(IViewInputSink* sink, NSEvent const* event, ZV::GP::Point position, eMouseButton button)
 {
-    eMouseButtonState const state = (button == sink->getLastMouseButtonDown() && event->clickCount % 2 == 0) ? kMouseButtonDoubleClick : kMouseButtonDown;
+    eMouseButtonState const state = (static_cast<int>(button) == sink->getLastMouseButtonDown() && event->clickCount % 2 == 0) ? kMouseButtonDoubleClick : kMouseButtonDown;
     sink->setLastMouseButtonDown(button);
     u32 modifiers = modifiersFromCocoaFlags(event->modifierFlags);
     // A Control-click is the one-button mouse's right click.
@@ -266,6 +269,12 @@ void ViewInput::addMethods(ZV::GP::OBJC::ClassFactory& f, SinkLookup sink)
     f.addMethod(selector("scrollWheel:"), method(&scrollWheel), event);
     f.addMethod(selector("cursorUpdate:"), method(&cursorUpdate), event);
     DETAIL::addKeyboardMethods(f);
+}
+
+void ViewInput::initViewState(id view)
+{
+    DETAIL::textInputState(view);
+    NSViewAddTrackingArea(view, NSRect{}, kTrackingOptions, view);
 }
 
 void ViewInput::releaseViewState(id view)

@@ -29,13 +29,16 @@ bool sendToWindow(id self, u32 eventId, EventData* data)
 id initWithImpl(id self, SEL, void* impl, NSSize const* size)
 {
     self = sendSuper<id>(reinterpret_cast<Class>(s_viewClass), self, selector("initWithFrame:"), NSRect{{0, 0}, *size});
-    if (self)
+    if (self) {
         ZV::GP::OBJC::setIvarPtr(self, "pImpl", static_cast<id>(impl));
+        ViewInput::initViewState(self);
+    }
     return self;
 }
 
 void viewDealloc(id self, SEL cmd)
 {
+    ViewInput::releaseViewState(self);
     if (WindowImplBase* impl = implOf(self)) {
         EventData empty;
         impl->sendEvent(kEventWindowClosed, &empty, false);
@@ -178,6 +181,7 @@ struct Factory {
         factory.addMethod(selector("windowDidBecomeKey:"), method(&windowDidBecomeKey), "v@:@");
         factory.addMethod(selector("windowDidResignKey:"), method(&windowDidResignKey), "v@:@");
         factory.addMethod(selector("windowWillResize:toSize:"), method(&windowWillResize), "{CGSize=dd}@:@{CGSize=dd}");
+        ViewInput::addMethods(factory, [](id view) -> IViewInputSink* { return implOf(view); });
         factory.doRegister();
     }
 };
