@@ -5,6 +5,7 @@
 #include "commons/system/current_bundle.h"
 #include "gp/diagnostics/Assertion.h"
 #include "platform/appkit/core/AppKit.h"
+#include "platform/appkit/event/NSEvent.h"
 #include "platform/foundation/defaults/UserDefaults.h"
 #include "platform/foundation/strings/CFString.h"
 #include "ui/app/AppModule.h"
@@ -138,12 +139,10 @@ unsigned char openFile(id, SEL, id, platform::foundation::CFStringRef pathText)
 
 // --- ZVCocoaStandaloneApplication ---
 
-void applicationSendEvent(id self, SEL cmd, id event)
+void applicationSendEvent(id self, SEL cmd, platform::appkit::NSEvent* event)
 {
     // Key-up events of Command shortcuts go straight to the key window, which would not see them.
-    bool const keyUpWithCommand = platform::objc::respondsTo(event, selector("type"))
-        && send<unsigned long>(event, selector("type")) == kEventTypeKeyUp
-        && (send<unsigned long>(event, selector("modifierFlags")) & kCommandKeyMask);
+    bool const keyUpWithCommand = event && event->type == kEventTypeKeyUp && (event->modifierFlags & kCommandKeyMask);
     if (keyUpWithCommand) {
         send(send<id>(self, selector("keyWindow")), selector("sendEvent:"), event);
         return;
@@ -172,7 +171,7 @@ struct Registration {
         objc_registerClassPair(s_delegateClass);
 
         s_applicationClass = objc_allocateClassPair(platform::objc::getClass("NSApplication"), "ZVCocoaStandaloneApplication", 0);
-        add(s_applicationClass, "sendEvent:", &applicationSendEvent, "v@:@");
+        add(s_applicationClass, "sendEvent:", &applicationSendEvent, "v@:^v");
         add(s_applicationClass, "buttonPressed:", &buttonPressed, "v@:@");
         objc_registerClassPair(s_applicationClass);
     }

@@ -1,4 +1,5 @@
 #include "ui/app/UITestSupport_test.h"
+#include "platform/appkit/event/NSEvent.h"
 #include "ui/cli/CommandLineArguments.h"
 
 using namespace ZV::UIA;
@@ -75,34 +76,27 @@ TEST_F(AppDelegateTest, OpenFileRequestsGoToTheApplicationOrAreKeptUntilItExists
 }
 
 // A key event as the window system would hand it to the application.
-unsigned long keyUpType(id, SEL) { return 11; }
-unsigned long commandFlags(id, SEL) { return 0x100000; }
 int s_windowEvents = 0;
-void windowSendEvent(id, SEL, id) { ++s_windowEvents; }
+void windowSendEvent(id, SEL, platform::appkit::NSEvent*) { ++s_windowEvents; }
 
 TEST_F(AppDelegateTest, CommandKeyReleasesGoStraightToTheKeyWindow)
 {
-    static Class const eventClass = [] {
-        Class c = objc_allocateClassPair(platform::objc::getClass("NSObject"), "AppDelegateTestKeyUp", 0);
-        class_addMethod(c, selector("type"), platform::objc::imp(&keyUpType), "Q@:");
-        class_addMethod(c, selector("modifierFlags"), platform::objc::imp(&commandFlags), "Q@:");
-        objc_registerClassPair(c);
-        return c;
-    }();
     static Class const windowClass = [] {
         Class c = objc_allocateClassPair(platform::objc::getClass("NSWindow"), "AppDelegateTestWindow", 0);
-        class_addMethod(c, selector("sendEvent:"), platform::objc::imp(&windowSendEvent), "v@:@");
+        class_addMethod(c, selector("sendEvent:"), platform::objc::imp(&windowSendEvent), "v@:^v");
         objc_registerClassPair(c);
         return c;
     }();
     id window = send<id>(send<id>(windowClass, selector("alloc")), selector("initWithContentRect:styleMask:backing:defer:"),
         platform::appkit::NSMakeRect(0, 0, 100, 100), platform::appkit::NSUInteger(15), platform::appkit::NSUInteger(2), static_cast<unsigned char>(1));
     send(window, selector("makeKeyAndOrderFront:"), id(nullptr));
-    id event = send<id>(send<id>(eventClass, selector("alloc")), selector("init"));
+    // A Command-key release that belongs to no window.
+    platform::appkit::NSEvent event;
+    event.type = platform::appkit::NSEventTypeKeyUp;
+    event.modifierFlags = platform::appkit::NSEventModifierFlagCommand;
     s_windowEvents = 0;
-    send(platform::appkit::NSApp(), selector("sendEvent:"), event);
+    send(platform::appkit::NSApp(), selector("sendEvent:"), &event);
     EXPECT_EQ(s_windowEvents, 1);
-    send(event, selector("release"));
     send(window, selector("close"));
 }
 

@@ -4,6 +4,9 @@
 #include "platform/coregraphics/Display.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ZV::UIA::COCOA {
 
@@ -15,7 +18,8 @@ using platform::objc::send;
 using ZV::GP::OBJC::getIvarPtr;
 using ZV::GP::OBJC::setIvarPtr;
 
-ViewInput::SinkLookup s_sinkLookup = nullptr;
+// Each class that took the methods, by name, with its lookup.
+std::vector<std::pair<std::string, ViewInput::SinkLookup>> s_sinkLookups;
 ViewInput::DragViewData s_dragViewData;
 
 // Local monitor mask of global tracking: left and right presses and releases, and the wheel.
@@ -238,13 +242,23 @@ BOOL isOpaque(id self, SEL)
 } // namespace
 
 namespace DETAIL {
-IViewInputSink* sinkOf(id view) { return s_sinkLookup && view ? s_sinkLookup(view) : nullptr; }
+IViewInputSink* sinkOf(id view)
+{
+    if (!view)
+        return nullptr;
+    for (Class c = object_getClass(view); c; c = class_getSuperclass(c))
+        for (auto const& [name, lookup] : s_sinkLookups)
+            if (name == class_getName(c))
+                return lookup(view);
+    return nullptr;
+}
 } // namespace DETAIL
 
 void ViewInput::addMethods(ZV::GP::OBJC::ClassFactory& f, SinkLookup sink)
 {
     using platform::objc::method;
-    s_sinkLookup = sink;
+    if (char const* name = f.getClassName())
+        s_sinkLookups.emplace_back(name, sink);
     f.addMemberVar("pEventMonitor", sizeof(void*), 3, "^v");
     char const* const event = "v@:^v";
     f.addMethod(selector("setAlwaysInterceptMouse:"), method(&setAlwaysInterceptMouse), "v@:c");
