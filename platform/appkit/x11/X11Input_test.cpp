@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -142,12 +145,48 @@ bool spinUntil(std::function<bool()> done)
     return done();
 }
 
+// A private X server, so that no other test's windows or pointer moves get in the way.
+class PrivateXServer {
+public:
+    PrivateXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string const fd = std::to_string(fds[1]);
+        char const* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = 0;
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t const n = m_pid ? read(fds[0], number, sizeof number - 1) : 0;
+        close(fds[0]);
+        if (n > 0)
+            m_display = ":" + std::string(number, number + n - (number[n - 1] == '\n' ? 1 : 0));
+    }
+    ~PrivateXServer()
+    {
+        if (m_pid) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string const& display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
 bool logged(std::string const& line) { return std::find(s_log.begin(), s_log.end(), line) != s_log.end(); }
 
 TEST(X11Input, XdotoolClicksTypesAndUsesTheMenuStrip)
 {
-    if (!selectWindowSystem("x11"))
-        GTEST_SKIP() << "no X display";
+    PrivateXServer server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    ASSERT_TRUE(selectWindowSystem("x11"));
     ensureAppKit();
     send<id>(objc::getClass("NSApplication"), selector("sharedApplication"));
     s_log.clear();
@@ -213,6 +252,8 @@ TEST(X11Input, XdotoolClicksTypesAndUsesTheMenuStrip)
     send(mainMenu, selector("release"));
     send(window, selector("close"));
     foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now(), false);
+    // The connection to the private server closes before the server goes.
+    ASSERT_TRUE(selectWindowSystem("headless"));
 }
 
 } // namespace
