@@ -65,9 +65,9 @@ constexpr char const* kIOTerminatedNotification = "IOServiceTerminate";
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort);
 void IONotificationPortDestroy(IONotificationPortRef port);
 
-// Registers for first matches or terminations and consumes one reference of matching. The bus
-// is listed at once; a first-match iterator yields every matching service attached now, a
-// termination iterator yields nothing (it only arms). Fails with kIOReturnBadArgument for a
+// Registers for first matches or terminations and consumes one reference of matching (also
+// when it fails). The bus is listed at once; a first-match iterator yields every matching
+// service attached now, a termination iterator yields nothing (it only arms). Fails with kIOReturnBadArgument for a
 // null port or dictionary or an unknown notification type.
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char const* notificationType,
                                                CFMutableDictionaryRef matching, IOServiceMatchingCallback callback,

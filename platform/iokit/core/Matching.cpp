@@ -5,6 +5,7 @@
 #include "platform/foundation/collections/CFNumber.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -82,7 +83,11 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char 
                                                CFMutableDictionaryRef matching, IOServiceMatchingCallback,
                                                void*, io_iterator_t* notification)
 {
-    if (!port || !matching || !notification || !notificationType)
+    if (!matching)
+        return kIOReturnBadArgument;
+    // The registration takes the caller's reference, whether it succeeds or not.
+    std::unique_ptr<void const, void (*)(cf::CFTypeRef)> const consumed(matching, &cf::CFRelease);
+    if (!port || !notification || !notificationType)
         return kIOReturnBadArgument;
     bool const firstMatch = std::strcmp(notificationType, kIOFirstMatchNotification) == 0;
     if (!firstMatch && std::strcmp(notificationType, kIOTerminatedNotification) != 0)
@@ -96,7 +101,6 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char 
             services = registry.retainMatching(criteria->className, criteria->numbers);
         }
     }
-    cf::CFRelease(matching); // the registration takes the caller's reference
     *notification = registry.makeIterator(services);
     return kIOReturnSuccess;
 }

@@ -294,4 +294,60 @@ TEST_F(SimBus, TransfersFromManyThreads)
     EXPECT_EQ(device->requestLog().size(), 800u);
 }
 
+// A device of a kind of its own: a vendor request makes it leave the bus and come back later
+// under another product id, as a device that switches into an update mode does.
+class SwitchingDevice : public sim::StandardDevice {
+public:
+    using StandardDevice::StandardDevice;
+
+protected:
+    sim::Reply onOtherRequest(sim::Device& device, sim::ControlSetup const& setup, std::span<std::uint8_t>) override
+    {
+        if (setup.bmRequestType != 0x21 || setup.bRequest != 0xF2)
+            return sim::Reply::stall();
+        auto identity = device.identity();
+        identity.productId = static_cast<std::uint16_t>((identity.productId & 0xFFF0) | 2);
+        device.setIdentity(identity);
+        device.replugAfter(2500ms);
+        return sim::Reply::ok();
+    }
+};
+
+TEST_F(SimBus, BehaviourReenumeratesUnderAnotherId)
+{
+    auto device = sim::Device::create(kIdentity, std::make_unique<SwitchingDevice>(sim::StandardDevice::Strings{u"Z", u"V", u"SN"}));
+    device->plug();
+    auto usb = open(scan("IOUSBDevice", 0x1234, 0x5670).at(0));
+    IOUSBDevRequest request{0x21, 0xF2, 0, 0, 0, nullptr, 0};
+    EXPECT_EQ(usb->DeviceRequest(&request), kIOReturnSuccess) << "the answer comes before the device leaves";
+    EXPECT_TRUE(scan("IOUSBDevice").empty());
+    platform::darwin::sleepFor(2500ms);
+    EXPECT_EQ(scan("IOUSBDevice", 0x1234, 0x5672).size(), 1u);
+    EXPECT_TRUE(scan("IOUSBDevice", 0x1234, 0x5670).empty());
+    EXPECT_EQ(usb->DeviceRequest(&request), kIOReturnNoDevice);
+}
+
+TEST_F(SimBus, RegistryPropertiesAsCoreFoundationObjects)
+{
+    namespace cf = platform::foundation;
+    auto device = sim::makeStandardDevice(kIdentity);
+    device->setHidProperties(backend::Properties{{"VendorID", 0x1234}, {"Product", std::string("Vireo")}});
+    device->plug();
+    auto hid = scan("IOHIDDevice");
+    ASSERT_EQ(hid.size(), 1u);
+    CFMutableDictionaryRef properties = nullptr;
+    ASSERT_EQ(IORegistryEntryCreateCFProperties(hid[0], &properties, nullptr, 0), kIOReturnSuccess);
+    EXPECT_EQ(cf::CFDictionaryGetCount(properties), 2);
+    auto key = cf::CFStringCreateWithCString(nullptr, "VendorID", cf::kCFStringEncodingUTF8);
+    auto number = static_cast<cf::CFNumberRef>(cf::CFDictionaryGetValue(properties, key));
+    std::int32_t vendor = 0;
+    ASSERT_TRUE(cf::CFNumberGetValue(number, cf::kCFNumberSInt32Type, &vendor));
+    EXPECT_EQ(vendor, 0x1234);
+    cf::CFRelease(key);
+    cf::CFRelease(properties);
+    device->unplug();
+    scan("IOHIDDevice");
+    EXPECT_EQ(IORegistryEntryCreateCFProperties(hid[0], &properties, nullptr, 0), kIOReturnNoDevice);
+}
+
 } // namespace
