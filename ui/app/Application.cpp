@@ -28,6 +28,15 @@ Application::Application()
 
 Application::~Application() = default;
 
+void Application::setMenu(HMenuBar const& bar)
+{
+    m_menuBar = bar;
+    if (id menu = bar.getNSMenu())
+        platform::objc::send(platform::appkit::NSApp(), platform::objc::selector("setMainMenu:"), menu);
+    for (auto const& [shortcut, command] : HMenu::s_mapCommandShortcuts)
+        m_accelerators->add(shortcut, command);
+}
+
 Application* Application::getApplication()
 {
     AppModule* module = AppModule::getCurrentModule();

@@ -6,6 +6,8 @@
 
 #include "ui/app/IApplication.h"
 #include "ui/event/EventTarget.h"
+#include "ui/menu/AcceleratorManager.h"
+#include "ui/menu/HMenu.h"
 #include "ui/power/PowerManager.h"
 #include "ui/timer/EventTimerManager.h"
 
@@ -49,6 +51,10 @@ public:
     int run() override { return -1; }
 
     static Application* getApplication();
+    // Installs the bar's native menu as the main menu and adds the menus' shortcuts
+    // (HMenu::s_mapCommandShortcuts) to the accelerator table.
+    void setMenu(HMenuBar const& bar);
+    AcceleratorManagerImplMap& getAcceleratorManager() { return *m_accelerators; }
     void setApplicationTitle(char const* title) { m_title = title ? title : ""; }
     std::string const& getApplicationTitle() const { return m_title; }
     bool sendWndEvent(u32 id, EventData* data, WndEventExtra const& extra) { return onWndEvent(id, data, extra); }
@@ -70,6 +76,8 @@ private:
     Window* m_mainWindow = nullptr;
     bool m_quit = false;
     PowerManager m_powerManager;
+    HMenuBar m_menuBar;
+    std::unique_ptr<AcceleratorManagerImplMap> m_accelerators = std::make_unique<AcceleratorManagerImplMap>();
     EventTimerManager m_timerManager;
     std::unique_ptr<DETAIL::ImplApplication> m_impl;
 

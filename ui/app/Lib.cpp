@@ -2,6 +2,8 @@
 
 #include "ui/app/AsyncEventTargetImpl.h"
 #include "ui/display/CursorManager.h"
+#include "ui/keyboard/Keys.h"
+#include "ui/menu/HMenu.h"
 #include "ui/window/WindowBase.h"
 
 namespace ZV::UIA {
@@ -14,6 +16,8 @@ void undoAll()
     AsyncEventTargetImpl::deInit();
     CursorManager::deInit();
     Window::globalDeinit();
+    HMenu::globalDeinit();
+    DETAIL::Keys::deInit();
 }
 } // namespace
 
@@ -21,7 +25,8 @@ bool Lib::init()
 {
     bool ok = false;
     try {
-        ok = Window::globalInit() && CursorManager::init() && AsyncEventTargetImpl::init(false);
+        ok = DETAIL::Keys::init() && HMenu::globalInit() && Window::globalInit() && CursorManager::init()
+            && AsyncEventTargetImpl::init(false);
     } catch (...) {
         ok = false;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Start and stop of the UI library's global services, in order: windows, cursors, the async
-// event registry. A service that fails (or throws) undoes all of them. Main thread.
+// Start and stop of the UI library's global services, in order: the key tables, menus, windows,
+// cursors, the async event registry. A service that fails (or throws) undoes all of them. Main thread.
 
 namespace ZV::UIA {
 
