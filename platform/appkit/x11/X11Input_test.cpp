@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/x11/KeyboardInput.h"
+#include "platform/appkit/x11/test/PrivateXServer.h"
 
 #include "platform/appkit/event/NSEvent.h"
 #include "platform/appkit/menu/MenuStrip.h"
@@ -121,68 +122,11 @@ Class viewClass()
     return c;
 }
 
-void xdotool(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
-    // The run loop keeps serving the window while xdotool runs.
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0)
-        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now() + std::chrono::milliseconds(5), false);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-bool spinUntil(std::function<bool()> done)
-{
-    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now() + std::chrono::milliseconds(10), false);
-    return done();
-}
-
-// A private X server, so that no other test's windows or pointer moves get in the way.
-class PrivateXServer {
-public:
-    PrivateXServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::string const fd = std::to_string(fds[1]);
-        char const* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = 0;
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t const n = m_pid ? read(fds[0], number, sizeof number - 1) : 0;
-        close(fds[0]);
-        if (n > 0)
-            m_display = ":" + std::string(number, number + n - (number[n - 1] == '\n' ? 1 : 0));
-    }
-    ~PrivateXServer()
-    {
-        if (m_pid) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    std::string const& display() const { return m_display; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_display;
-};
-
 bool logged(std::string const& line) { return std::find(s_log.begin(), s_log.end(), line) != s_log.end(); }
 
 TEST(X11Input, XdotoolClicksTypesAndUsesTheMenuStrip)
 {
-    PrivateXServer server;
+    test::PrivateXServer server;
     if (server.display().empty())
         GTEST_SKIP() << "Xvfb is not installed";
     setenv("DISPLAY", server.display().c_str(), 1);
@@ -218,34 +162,34 @@ TEST(X11Input, XdotoolClicksTypesAndUsesTheMenuStrip)
 
     send(window, selector("setFrameOrigin:"), NSPoint{300, top - 200 - 150});
     send(window, selector("makeKeyAndOrderFront:"), id(nil));
-    ASSERT_TRUE(spinUntil([&] { return send<BOOL>(window, selector("isKeyWindow")); }));
+    ASSERT_TRUE(test::spinUntil([&] { return send<BOOL>(window, selector("isKeyWindow")); }));
 
     // A double click at client (50, 40), then a right click.
-    xdotool({"mousemove", "--sync", "350", "240", "click", "--repeat", "2", "--delay", "50", "1", "click", "3"});
-    EXPECT_TRUE(spinUntil([] { return s_log.size() >= 6; }));
+    ASSERT_TRUE(test::xdotool({"mousemove", "--sync", "350", "240", "click", "--repeat", "2", "--delay", "50", "1", "click", "3"}));
+    EXPECT_TRUE(test::spinUntil([] { return s_log.size() >= 6; }));
     EXPECT_EQ(s_log, (std::vector<std::string>{"mouseDown: 50 1", "mouseUp: 50 1", "mouseDown: 50 2", "mouseUp: 50 2",
                          "rightMouseDown: 50 1", "rightMouseUp: 50 1"}));
 
     // A typed key reaches the first responder (the view, which took the click).
     s_log.clear();
-    xdotool({"key", "a"});
-    EXPECT_TRUE(spinUntil([] { return logged("keyUp: 0 a"); }));
+    ASSERT_TRUE(test::xdotool({"key", "a"}));
+    EXPECT_TRUE(test::spinUntil([] { return logged("keyUp: 0 a"); }));
     EXPECT_TRUE(logged("keyDown: 0 a"));
 
     // Ctrl+H is the item's Command-H.
     s_log.clear();
-    xdotool({"key", "ctrl+h"});
-    EXPECT_TRUE(spinUntil([] { return logged("item Say hello"); }));
+    ASSERT_TRUE(test::xdotool({"key", "ctrl+h"}));
+    EXPECT_TRUE(test::spinUntil([] { return logged("item Say hello"); }));
 
     // The strip: its first title opens the application menu, whose item is clicked.
     s_log.clear();
     PixelRect const t = menuStripTitleRect(0);
-    xdotool({"mousemove", "--sync", std::to_string((t.left + t.right) / 2), std::to_string((t.top + t.bottom) / 2), "click", "1"});
-    ASSERT_TRUE(spinUntil([] { return !menuPopupItemRect(0).empty(); }));
+    ASSERT_TRUE(test::xdotool({"mousemove", "--sync", std::to_string((t.left + t.right) / 2), std::to_string((t.top + t.bottom) / 2), "click", "1"}));
+    ASSERT_TRUE(test::spinUntil([] { return !menuPopupItemRect(0).empty(); }));
     PixelRect const r = menuPopupItemRect(0);
     // The pop-up sits below the strip, at the title's left edge.
-    xdotool({"mousemove", "--sync", std::to_string(t.left + (r.left + r.right) / 2), std::to_string(24 + (r.top + r.bottom) / 2), "click", "1"});
-    EXPECT_TRUE(spinUntil([] { return logged("item Say hello"); }));
+    ASSERT_TRUE(test::xdotool({"mousemove", "--sync", std::to_string(t.left + (r.left + r.right) / 2), std::to_string(24 + (r.top + r.bottom) / 2), "click", "1"}));
+    EXPECT_TRUE(test::spinUntil([] { return logged("item Say hello"); }));
     EXPECT_TRUE(menuPopupItemRect(0).empty());
 
     send(NSApp(), selector("setMainMenu:"), id(nil));

@@ -1,0 +1,82 @@
+#pragma once
+// For end-to-end tests: a private Xvfb of 1280 by 1024 pixels, so that no other test's windows,
+// focus changes or pointer moves get in the way. The test points DISPLAY at it and must close
+// its own connections before the server goes (the destructor ends it).
+
+#include "platform/foundation/runloop/RunLoop.h"
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform::appkit::x11::test {
+
+class PrivateXServer {
+public:
+    PrivateXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string const fd = std::to_string(fds[1]);
+        char const* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = 0;
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t const n = m_pid ? read(fds[0], number, sizeof number - 1) : 0;
+        close(fds[0]);
+        if (n > 0)
+            m_display = ":" + std::string(number, number + n - (number[n - 1] == '\n' ? 1 : 0));
+    }
+    ~PrivateXServer()
+    {
+        if (m_pid) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string const& display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+// Runs xdotool with the arguments while the main run loop keeps serving the program's windows;
+// true when it succeeded.
+inline bool xdotool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0)
+        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now() + std::chrono::milliseconds(5), false);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Serves the main run loop until the condition holds, five seconds at most (real time: the X
+// server is another process); whether it holds.
+inline bool spinUntil(std::function<bool()> const& done)
+{
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now() + std::chrono::milliseconds(10), false);
+    return done();
+}
+
+} // namespace platform::appkit::x11::test
