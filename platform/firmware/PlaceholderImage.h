@@ -42,13 +42,15 @@ constexpr std::array<unsigned char, N> makePlaceholderImage(std::uint16_t bcdVer
     for (std::size_t i = 0; i < 4; ++i)
         image[18 + i] = static_cast<unsigned char>((static_cast<std::uint64_t>(N) >> (8 * i)) & 0xFF);
     std::uint32_t x = 0x2545F491u ^ bcdVersion;
-    // Nested loops keep each loop well inside the compiler's constexpr iteration limit.
+    // One xorshift step gives four bytes; nested loops keep each loop well inside the
+    // compiler's constexpr iteration limit.
     for (std::size_t chunk = kPlaceholderHeaderSize; chunk < N; chunk += 4096)
-        for (std::size_t i = chunk; i < chunk + 4096 && i < N; ++i) {
+        for (std::size_t i = chunk; i < chunk + 4096 && i < N; i += 4) {
             x ^= x << 13;
             x ^= x >> 17;
             x ^= x << 5;
-            image[i] = static_cast<unsigned char>(x >> 24);
+            for (std::size_t k = 0; k < 4 && i + k < N; ++k)
+                image[i + k] = static_cast<unsigned char>(x >> (8 * k));
         }
     return image;
 }
