@@ -21,6 +21,7 @@ constexpr IOReturn kIOReturnIOError = 0xE00002CA;
 constexpr IOReturn kIOReturnBusy = 0xE00002D5;
 constexpr IOReturn kIOReturnNotAttached = 0xE00002D9;
 constexpr IOReturn kIOReturnOverrun = 0xE00002E8;
+constexpr IOReturn kIOReturnNotPermitted = 0xE00002E2;
 constexpr IOReturn kIOReturnAborted = 0xE00002EB;
 constexpr IOReturn kIOReturnNotResponding = 0xE00002ED;
 constexpr IOReturn kIOReturnNotFound = 0xE00002F0;

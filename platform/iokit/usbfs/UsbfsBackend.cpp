@@ -1,6 +1,7 @@
 #include "platform/iokit/usbfs/UsbfsBackend.h"
 
 #include "platform/iokit/usbfs/ErrorMap.h"
+#include "platform/iokit/usbfs/FirmwareGuard.h"
 
 #include <cstdio>
 #include <libusb.h>
@@ -60,6 +61,8 @@ public:
                 return mapError(opened, "libusb_open");
             }
         }
+        if (refusesDownload(setup, data))
+            return kIOReturnNotPermitted;
         int const result = libusb_control_transfer(
             m_handle, setup.bmRequestType, setup.bRequest, setup.wValue, setup.wIndex, data, setup.wLength,
             static_cast<unsigned>(backend::kControlTransferTimeout.count()));
