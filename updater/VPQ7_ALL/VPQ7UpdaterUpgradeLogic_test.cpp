@@ -1,0 +1,313 @@
+#include "updater/VPQ7_ALL/VPQ7UpdaterUpgradeLogic.h"
+
+#include "platform/firmware/sim/VireoPilotaQ7.h"
+#include "platform/iokit/sim/SimBusTesting.h"
+#include "updater/VPQ7_ALL/VireoPilotaQ7Firmware.h"
+#include "usb/db/USBDeviceDB.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/thread/thread.hpp>
+
+using namespace std::chrono_literals;
+using ZV::VPQ7UpdaterUpgradeLogic;
+namespace sim = platform::iokit::sim;
+namespace fw = platform::firmware::sim;
+using sim::Bus;
+
+namespace {
+
+constexpr std::uint8_t kTolerantXmos = fw::dfu::bitCanDnload | fw::dfu::bitManifestationTolerant;
+constexpr std::uint8_t kWillDetach = fw::dfu::bitCanDnload | fw::dfu::bitWillDetach;
+
+fw::VireoPilotaQ7::Settings target(std::uint8_t attributes, fw::Mode mode = fw::Mode::Application)
+{
+    fw::VireoPilotaQ7::Settings s;
+    s.vendorId = ZV::ZHL2::USBDeviceDB::VireoPilotaQ7DFU.m_vendorId;
+    s.productId = ZV::ZHL2::USBDeviceDB::VireoPilotaQ7DFU.m_productId;
+    s.mode = mode;
+    s.installedVersion = 0x0036;
+    s.wDetachTimeOut = 20;
+    s.dfu.bmAttributes = attributes;
+    s.dfu.wTransferSize = 4096;
+    s.dfu.validImage.assign(ZV::FW::VireoPilotaQ7.begin(), ZV::FW::VireoPilotaQ7.end());
+    return s;
+}
+
+struct Info {
+    ZV::ZHL2::USBDeviceInfo info;
+    std::string installed;
+    std::string newest;
+    bool updateAvailable = false;
+};
+
+Info infoOf(VPQ7UpdaterUpgradeLogic& logic)
+{
+    Info i;
+    logic.getDeviceInfo(i.info, i.installed, i.newest, i.updateAvailable);
+    return i;
+}
+
+// The road of one update as the wizard drives it: connect, switch into update mode, download
+// on the worker, wait for its result, find the device again (once more after 5 s) and compare
+// versions. Returns the worker's result (or 0 when none was started) and whether the wizard
+// would report success.
+struct Outcome {
+    std::int32_t result = 0;
+    bool started = false;
+    bool success = false;
+};
+
+Outcome runUpdate()
+{
+    Outcome outcome;
+    std::atomic<std::int32_t> result{0};
+    {
+        VPQ7UpdaterUpgradeLogic logic;
+        if (!logic.connectInNormalMode() || !infoOf(logic).updateAvailable || !logic.resetIntoUpdateMode())
+            return outcome;
+        outcome.started = logic.performUpdate(result);
+        while (logic.isUpdateRunning()) {
+        }
+        outcome.result = result.load(std::memory_order_acquire);
+    }
+    if (outcome.result != 1)
+        return outcome;
+    VPQ7UpdaterUpgradeLogic wizard;
+    if (!wizard.connectInNormalMode()) {
+        platform::darwin::sleepFor(5s);
+        wizard.connectInNormalMode();
+    }
+    outcome.success = wizard.device().isConnected() && infoOf(wizard).installed == "0.3.7";
+    return outcome;
+}
+
+class UpgradeLogicTest : public sim::SimBusTest {
+protected:
+    std::shared_ptr<sim::Device> plug(fw::VireoPilotaQ7::Settings const& settings)
+    {
+        auto device = fw::VireoPilotaQ7::create(settings);
+        device->plug();
+        return device;
+    }
+
+    static int count(sim::Device const& device, std::uint8_t bRequest)
+    {
+        int n = 0;
+        for (auto const& r : device.requestLog())
+            n += r.setup.bRequest == bRequest && (r.setup.bmRequestType & 0x60) == 0x20;
+        return n;
+    }
+
+    static bool runsTheCarriedFirmware(sim::Device& device)
+    {
+        auto& firmware = fw::VireoPilotaQ7::of(device);
+        auto const image = firmware.installedImage();
+        return firmware.mode() == fw::Mode::Application && firmware.runningVersion() == 0x0037 &&
+               std::equal(image.begin(), image.end(), ZV::FW::VireoPilotaQ7.begin(), ZV::FW::VireoPilotaQ7.end());
+    }
+};
+
+TEST_F(UpgradeLogicTest, FindsNothingWithoutTarget)
+{
+    VPQ7UpdaterUpgradeLogic logic;
+    EXPECT_FALSE(logic.connectInNormalMode());
+    auto const i = infoOf(logic);
+    EXPECT_EQ(i.newest, "0.3.7");
+    EXPECT_FALSE(i.updateAvailable);
+}
+
+TEST_F(UpgradeLogicTest, ReportsInstalledVersionAgainstTheCarriedOne)
+{
+    struct Case {
+        std::uint16_t bcd;
+        fw::Mode mode;
+        char const* installed;
+        bool updateAvailable;
+    };
+    for (auto const& c : {Case{0x0036, fw::Mode::Application, "0.3.6", true},
+                          Case{0x0037, fw::Mode::Application, "0.3.7", false},
+                          Case{0x0102, fw::Mode::Application, "1.0.2", false},
+                          Case{0x0036, fw::Mode::Dfu, "0.0.1", true}}) {
+        Bus::instance().removeAll();
+        auto s = target(kTolerantXmos, c.mode);
+        s.installedVersion = c.bcd;
+        auto device = plug(s);
+        VPQ7UpdaterUpgradeLogic logic;
+        ASSERT_TRUE(logic.connectInNormalMode());
+        auto const i = infoOf(logic);
+        EXPECT_EQ(i.installed, c.installed);
+        EXPECT_EQ(i.updateAvailable, c.updateAvailable);
+        EXPECT_EQ(i.info.m_serialNumber, "VPQ7-000001");
+    }
+}
+
+TEST_F(UpgradeLogicTest, DeviceAlreadyInUpdateModeIsNotDetached)
+{
+    auto device = plug(target(kTolerantXmos, fw::Mode::Dfu));
+    VPQ7UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.connectInNormalMode());
+    EXPECT_TRUE(logic.resetIntoUpdateMode());
+    EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETINTODFU) + count(*device, fw::dfu::DETACH), 0);
+}
+
+TEST_F(UpgradeLogicTest, TransferSizeZeroIsNoUpdateMode)
+{
+    auto s = target(kTolerantXmos);
+    s.dfu.wTransferSize = 0;
+    auto device = plug(s);
+    VPQ7UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.connectInNormalMode());
+    EXPECT_FALSE(logic.resetIntoUpdateMode());
+}
+
+TEST_F(UpgradeLogicTest, NoUpdateWithoutUpdateMode)
+{
+    auto device = plug(target(kTolerantXmos));
+    VPQ7UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.connectInNormalMode());
+    std::atomic<std::int32_t> result{5};
+    auto const start = m_clock.now();
+    EXPECT_FALSE(logic.isUpdateRunning());
+    EXPECT_EQ(m_clock.now(), start);
+    EXPECT_FALSE(logic.performUpdate(result));
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_FALSE(logic.isUpdateRunning());
+}
+
+TEST_F(UpgradeLogicTest, TolerantDeviceWithXmosRequestsIsUpdated)
+{
+    auto device = plug(target(kTolerantXmos));
+    auto const outcome = runUpdate();
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(runsTheCarriedFirmware(*device));
+    EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETINTODFU), 1);
+    EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETFROMDFU), 1);
+    EXPECT_EQ(count(*device, fw::dfu::DETACH), 0);
+    EXPECT_EQ(count(*device, fw::dfu::ABORT), 0);
+}
+
+TEST_F(UpgradeLogicTest, DeviceThatIsNotTolerantWithDetachIsUpdated)
+{
+    auto device = plug(target(kWillDetach));
+    auto const outcome = runUpdate();
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(runsTheCarriedFirmware(*device));
+    // Detached once into DFU mode; it came back by itself after manifestation.
+    EXPECT_EQ(count(*device, fw::dfu::DETACH), 1);
+    EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETINTODFU) + count(*device, fw::dfu::XMOS_RESETFROMDFU), 0);
+}
+
+TEST_F(UpgradeLogicTest, FailedWriteIsAbortedAndReturnsToApplicationMode)
+{
+    auto device = plug(target(kTolerantXmos));
+    fw::VireoPilotaQ7::of(*device).inject({fw::Fault::ErrorStatus, fw::dfu::DNLOAD, 3});
+    auto const outcome = runUpdate();
+    EXPECT_EQ(outcome.result, -2);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(count(*device, fw::dfu::ABORT), 1);
+    EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETFROMDFU), 1);
+    m_clock.sleepFor(2s);
+    EXPECT_EQ(fw::VireoPilotaQ7::of(*device).mode(), fw::Mode::Application);
+    EXPECT_EQ(fw::VireoPilotaQ7::of(*device).runningVersion(), 0x0036);
+}
+
+TEST_F(UpgradeLogicTest, SecondTargetNeverReplacesTheConnectedOne)
+{
+    auto first = plug(target(kTolerantXmos));
+    auto s = target(kTolerantXmos);
+    s.serialNumber = "VPQ7-000002";
+    auto second = plug(s);
+    VPQ7UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.connectInNormalMode());
+    EXPECT_EQ(infoOf(logic).info.m_serialNumber, "VPQ7-000001");
+    ASSERT_TRUE(logic.connectInNormalMode());
+    EXPECT_EQ(infoOf(logic).info.m_serialNumber, "VPQ7-000001");
+}
+
+TEST_F(UpgradeLogicTest, RunningWorkerIsNeverReplacedAndStopsAtItsFinalWait)
+{
+    platform::darwin::VirtualClock manual(platform::darwin::VirtualClock::Mode::Manual);
+    platform::darwin::ScopedClock installed(manual);
+    auto device = plug(target(kTolerantXmos, fw::Mode::Dfu));
+    auto& firmware = fw::VireoPilotaQ7::of(*device);
+    VPQ7UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.connectInNormalMode());
+    std::atomic<std::int32_t> result{7};
+    ASSERT_TRUE(logic.performUpdate(result));
+    EXPECT_EQ(result.load(), 0);
+    std::atomic<std::int32_t> second{7};
+    EXPECT_FALSE(logic.performUpdate(second));
+    EXPECT_EQ(second.load(), 7);
+
+    // Let time pass whenever the worker (alone, or with the main thread) waits, until it has
+    // returned the device to application mode and sits in its final 5 s wait.
+    std::atomic<bool> ticking{true};
+    boost::thread ticker([&] {
+        while (ticking) {
+            if (manual.sleepers() > 0)
+                manual.advance(1ms);
+            boost::this_thread::yield();
+        }
+    });
+    while (firmware.mode() != fw::Mode::Application)
+        boost::this_thread::yield();
+    logic.applicationCloseRequest();
+    while (logic.isUpdateRunning()) {
+    }
+    ticking = false;
+    ticker.join();
+    // Interrupted at its final wait: the download was complete, no result was stored.
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETFROMDFU), 1);
+}
+
+// Every fault kind at every request of a full update: each run ends with a defined result,
+// and success is reported only when the device runs the new firmware and holds all of it.
+TEST_F(UpgradeLogicTest, FaultSweep)
+{
+    for (std::uint8_t attributes : {kTolerantXmos, kWillDetach}) {
+        SCOPED_TRACE(attributes == kTolerantXmos ? "tolerant, XMOS requests" : "not tolerant, DFU_DETACH");
+        Bus::instance().removeAll();
+        std::size_t requests = 0;
+        unsigned firmwareRequests = 0;
+        {
+            auto device = plug(target(attributes));
+            ASSERT_TRUE(runUpdate().success);
+            for (auto const& r : device->requestLog()) {
+                ++requests;
+                firmwareRequests += !(r.setup.bmRequestType == 0x80 && r.setup.bRequest == 6);
+            }
+        }
+        auto check = [&](std::shared_ptr<sim::Device> const& device, char const* what, std::size_t at) {
+            auto const outcome = runUpdate();
+            SCOPED_TRACE(std::string(what) + " at request " + std::to_string(at));
+            if (outcome.started) {
+                EXPECT_TRUE(outcome.result == 1 || outcome.result == -1 || outcome.result == -2) << outcome.result;
+            }
+            if (outcome.success) {
+                EXPECT_TRUE(runsTheCarriedFirmware(*device));
+            }
+            Bus::instance().removeAll();
+        };
+        for (std::size_t at = 0; at < requests; ++at) {
+            for (auto kind : {sim::Fault::Kind::Stall, sim::Fault::Kind::Timeout, sim::Fault::Kind::Vanish}) {
+                auto device = plug(target(attributes));
+                device->injectFault(sim::Fault(kind).after(static_cast<int>(at)));
+                check(device, kind == sim::Fault::Kind::Stall ? "stall" : kind == sim::Fault::Kind::Timeout ? "time-out" : "vanish", at);
+            }
+        }
+        for (unsigned at = 1; at <= firmwareRequests; ++at) {
+            for (auto fault : {fw::Fault::ErrorStatus, fw::Fault::StayBusy, fw::Fault::NeverReturns,
+                               fw::Fault::OtherSerial, fw::Fault::OldVersion, fw::Fault::NoDfuMode}) {
+                auto device = plug(target(attributes));
+                fw::VireoPilotaQ7::of(*device).inject({fault, std::nullopt, at});
+                check(device, "firmware fault", at);
+            }
+        }
+    }
+}
+
+} // namespace
