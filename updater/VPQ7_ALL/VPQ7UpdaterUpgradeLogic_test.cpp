@@ -99,6 +99,7 @@ protected:
         return n;
     }
 
+public:
     static bool runsTheCarriedFirmware(sim::Device& device)
     {
         auto& firmware = fw::VireoPilotaQ7::of(device);
@@ -266,48 +267,55 @@ TEST_F(UpgradeLogicTest, RunningWorkerIsNeverReplacedAndStopsAtItsFinalWait)
 
 // Every fault kind at every request of a full update: each run ends with a defined result,
 // and success is reported only when the device runs the new firmware and holds all of it.
-TEST_F(UpgradeLogicTest, FaultSweep)
+void sweepFaults(std::uint8_t attributes)
 {
-    for (std::uint8_t attributes : {kTolerantXmos, kWillDetach}) {
-        SCOPED_TRACE(attributes == kTolerantXmos ? "tolerant, XMOS requests" : "not tolerant, DFU_DETACH");
+    std::size_t requests = 0;
+    unsigned firmwareRequests = 0;
+    {
+        auto device = fw::VireoPilotaQ7::create(target(attributes));
+        device->plug();
+        ASSERT_TRUE(runUpdate().success);
+        for (auto const& r : device->requestLog()) {
+            ++requests;
+            firmwareRequests += !(r.setup.bmRequestType == 0x80 && r.setup.bRequest == 6);
+        }
         Bus::instance().removeAll();
-        std::size_t requests = 0;
-        unsigned firmwareRequests = 0;
-        {
-            auto device = plug(target(attributes));
-            ASSERT_TRUE(runUpdate().success);
-            for (auto const& r : device->requestLog()) {
-                ++requests;
-                firmwareRequests += !(r.setup.bmRequestType == 0x80 && r.setup.bRequest == 6);
-            }
+    }
+    auto check = [&](std::shared_ptr<sim::Device> const& device, char const* what, std::size_t at) {
+        device->plug();
+        auto const outcome = runUpdate();
+        SCOPED_TRACE(std::string(what) + " at request " + std::to_string(at));
+        if (outcome.started) {
+            EXPECT_TRUE(outcome.result == 1 || outcome.result == -1 || outcome.result == -2) << outcome.result;
         }
-        auto check = [&](std::shared_ptr<sim::Device> const& device, char const* what, std::size_t at) {
-            auto const outcome = runUpdate();
-            SCOPED_TRACE(std::string(what) + " at request " + std::to_string(at));
-            if (outcome.started) {
-                EXPECT_TRUE(outcome.result == 1 || outcome.result == -1 || outcome.result == -2) << outcome.result;
-            }
-            if (outcome.success) {
-                EXPECT_TRUE(runsTheCarriedFirmware(*device));
-            }
-            Bus::instance().removeAll();
-        };
-        for (std::size_t at = 0; at < requests; ++at) {
-            for (auto kind : {sim::Fault::Kind::Stall, sim::Fault::Kind::Timeout, sim::Fault::Kind::Vanish}) {
-                auto device = plug(target(attributes));
-                device->injectFault(sim::Fault(kind).after(static_cast<int>(at)));
-                check(device, kind == sim::Fault::Kind::Stall ? "stall" : kind == sim::Fault::Kind::Timeout ? "time-out" : "vanish", at);
-            }
+        if (outcome.success) {
+            EXPECT_TRUE(UpgradeLogicTest::runsTheCarriedFirmware(*device));
         }
-        for (unsigned at = 1; at <= firmwareRequests; ++at) {
-            for (auto fault : {fw::Fault::ErrorStatus, fw::Fault::StayBusy, fw::Fault::NeverReturns,
-                               fw::Fault::OtherSerial, fw::Fault::OldVersion, fw::Fault::NoDfuMode}) {
-                auto device = plug(target(attributes));
-                fw::VireoPilotaQ7::of(*device).inject({fault, std::nullopt, at});
-                check(device, "firmware fault", at);
-            }
+        Bus::instance().removeAll();
+    };
+    for (std::size_t at = 0; at < requests; ++at) {
+        for (auto kind : {sim::Fault::Kind::Stall, sim::Fault::Kind::Timeout, sim::Fault::Kind::Vanish}) {
+            auto device = fw::VireoPilotaQ7::create(target(attributes));
+            device->injectFault(sim::Fault(kind).after(static_cast<int>(at)));
+            check(device,
+                  kind == sim::Fault::Kind::Stall     ? "stall"
+                  : kind == sim::Fault::Kind::Timeout ? "time-out"
+                                                      : "vanish",
+                  at);
+        }
+    }
+    for (unsigned at = 1; at <= firmwareRequests; ++at) {
+        for (auto fault : {fw::Fault::ErrorStatus, fw::Fault::StayBusy, fw::Fault::NeverReturns, fw::Fault::OtherSerial,
+                           fw::Fault::OldVersion, fw::Fault::NoDfuMode}) {
+            auto device = fw::VireoPilotaQ7::create(target(attributes));
+            fw::VireoPilotaQ7::of(*device).inject({fault, std::nullopt, at});
+            check(device, "firmware fault", at);
         }
     }
 }
+
+TEST_F(UpgradeLogicTest, FaultSweepTolerantDeviceWithXmosRequests) { sweepFaults(kTolerantXmos); }
+
+TEST_F(UpgradeLogicTest, FaultSweepDeviceThatIsNotTolerantWithDetach) { sweepFaults(kWillDetach); }
 
 } // namespace
