@@ -3,7 +3,9 @@
 // with dfuDNBUSY and a poll time-out of 1 ms and no other delay. Prints the wall time of
 // writeImage (first DFU_DNLOAD to the end of manifestation), the time the device demanded (the
 // sum of its poll time-outs), the manifestation steps the protocol prescribes, and the host's
-// overhead: (wall - prescribed - demanded) / demanded. Run by hand; the goal is below 5%.
+// overhead: (wall - prescribed - demanded) / demanded, split into what the status-poll sleeps
+// overran (the operating system's wake-up latency) and the host's own work (requests, copies).
+// Run by hand; the goal is below 5%.
 
 #include "platform/darwin/Clock.h"
 #include "platform/firmware/PlaceholderImage.h"
@@ -25,21 +27,24 @@ using namespace ZV::ZHL2;
 
 namespace {
 
-// The real clock, counting the waits of a second or more: the prescribed manifestation steps.
+// The real clock, counting the waits of a second or more (the prescribed manifestation steps)
+// and the real time the shorter ones (the status polls) took.
 class CountingClock final : public platform::darwin::IClock {
 public:
     platform::darwin::TimePoint now() const override { return m_real.now(); }
     void sleepFor(platform::darwin::Duration duration) override
     {
-        if (duration >= 1s)
-            m_prescribed += duration;
+        auto const start = m_real.now();
         m_real.sleepFor(duration);
+        (duration >= 1s ? m_prescribed : m_polls) += m_real.now() - start;
     }
     platform::darwin::Duration prescribed() const { return m_prescribed; }
+    platform::darwin::Duration polls() const { return m_polls; }
 
 private:
     platform::darwin::IClock& m_real = platform::darwin::clock();
     platform::darwin::Duration m_prescribed{};
+    platform::darwin::Duration m_polls{};
 };
 
 constexpr std::size_t kImageSize = 327680;
@@ -80,11 +85,15 @@ void run(std::uint16_t transferSize)
     using ms = std::chrono::duration<double, std::milli>;
     double const demanded = static_cast<double>(fw::VireoPilotaQ7::of(*device).demandedPollMs());
     double const prescribed = ms(clock.prescribed()).count();
+    double const polls = ms(clock.polls()).count();
     double const wallMs = ms(wall).count();
-    std::printf("wTransferSize %5u: %s, %zu blocks, wall %9.1f ms, device demanded %7.1f ms, prescribed "
-                "manifestation waits %6.1f ms, host overhead %6.2f%%\n",
+    double const overhead = wallMs - prescribed - demanded;
+    std::printf("wTransferSize %4u: %s, %zu blocks, wall %7.1f ms, device demanded %6.1f ms, prescribed "
+                "manifestation waits %6.1f ms; host overhead %5.1f ms = %5.2f%% (poll sleeps overran %5.1f ms, "
+                "host work %5.1f ms)\n",
                 transferSize, written ? "written" : "FAILED", (kImageSize + transferSize - 1) / transferSize, wallMs,
-                demanded, prescribed, 100.0 * (wallMs - prescribed - demanded) / demanded);
+                demanded, prescribed, overhead, 100.0 * overhead / demanded, polls - demanded,
+                wallMs - prescribed - polls);
     dfu.disconnect();
     platform::iokit::sim::Bus::instance().removeAll();
 }
