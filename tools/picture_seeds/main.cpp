@@ -31,12 +31,12 @@ int main(int argc, char** argv) {
   save(png, "rgba16", writePng({2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 16, Bytes(32, 0x80)}));
   save(png, "grey1", writePng({8, 2, PNG_COLOR_TYPE_GRAY, 1, {0x81, 0x7E}}));
   save(png, "greyalpha", writePng({2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {1, 2, 3, 4}}));
-  PngSpec palette{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
+  PngParams palette{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
   palette.trnsAlpha = {255, 0, 128};
   save(png, "palette", writePng(palette));
 
   auto jpeg = [](int components, J_COLOR_SPACE input, J_COLOR_SPACE stored, Bytes pixel, std::vector<Bytes> app2 = {}) {
-    JpegSpec s;
+    JpegParams s;
     s.width = 12;
     s.height = 9;
     s.components = components;
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   save(jpg, "ycbcr", jpeg(3, JCS_RGB, JCS_YCbCr, {200, 100, 50}));
   save(jpg, "rgb-icc", jpeg(3, JCS_RGB, JCS_RGB, {128, 128, 128}, {iccPiece(1, 2, half), iccPiece(2, 2, rest)}));
   save(jpg, "cmyk-adobe-icc", jpeg(4, JCS_CMYK, JCS_CMYK, {10, 20, 30, 40}, {iccPiece(1, 1, naiveCmykProfile())}));
-  JpegSpec plainCmyk;
+  JpegParams plainCmyk;
   plainCmyk.components = 4;
   plainCmyk.input = plainCmyk.stored = JCS_CMYK;
   plainCmyk.adobeMarker = false;

@@ -30,16 +30,16 @@ bool read(Bytes file, Picture& p) {
   return p.readJPG(stream, PictureProperties::eVertical, true);
 }
 
-JpegSpec rgb(Bytes pixel, J_COLOR_SPACE stored, std::vector<Bytes> app2 = {}) {
-  JpegSpec s;
+JpegParams rgb(Bytes pixel, J_COLOR_SPACE stored, std::vector<Bytes> app2 = {}) {
+  JpegParams s;
   s.pixel = std::move(pixel);
   s.stored = stored;
   s.app2 = std::move(app2);
   return s;
 }
 
-JpegSpec cmyk(Bytes inks, bool adobe, std::vector<Bytes> app2 = {}) {
-  JpegSpec s;
+JpegParams cmyk(Bytes inks, bool adobe, std::vector<Bytes> app2 = {}) {
+  JpegParams s;
   s.components = 4;
   s.input = JCS_CMYK;
   s.stored = JCS_CMYK;
@@ -52,11 +52,11 @@ JpegSpec cmyk(Bytes inks, bool adobe, std::vector<Bytes> app2 = {}) {
 }
 
 TEST(ReadJPG, ColourSpacesWithoutProfiles) {
-  JpegSpec grey;
+  JpegParams grey;
   grey.components = 1;
   grey.input = grey.stored = JCS_GRAYSCALE;
   grey.pixel = {90};
-  struct Case { const char* name; JpegSpec spec; Rgb expected; } cases[] = {
+  struct Case { const char* name; JpegParams params; Rgb expected; } cases[] = {
       {"grey", grey, {90, 90, 90}},
       {"YCbCr", rgb({200, 100, 50}, JCS_YCbCr), {200, 100, 50}},
       {"RGB", rgb({200, 100, 50}, JCS_RGB), {200, 100, 50}},
@@ -70,7 +70,7 @@ TEST(ReadJPG, ColourSpacesWithoutProfiles) {
   for (auto& c : cases) {
     Picture p;
     p.setAlphaChannel(true);
-    ASSERT_TRUE(read(writeJpeg(c.spec), p)) << c.name;
+    ASSERT_TRUE(read(writeJpeg(c.params), p)) << c.name;
     EXPECT_FALSE(p.getAlphaChannel());
     expectNear(p, c.expected, c.name);
   }
@@ -85,7 +85,7 @@ TEST(ReadJPG, EmbeddedProfiles) {
   // Linear 128 is about 188 in sRGB; without colour management it stays 128.
   const Rgb managed{188, 188, 188}, plain{128, 128, 128};
   const Bytes mid{128, 128, 128};
-  struct Case { const char* name; JpegSpec spec; Rgb expected; } cases[] = {
+  struct Case { const char* name; JpegParams params; Rgb expected; } cases[] = {
       {"RGB with profile", rgb(mid, JCS_RGB, {iccPiece(1, 1, linear)}), managed},
       {"YCbCr ignores its profile", rgb(mid, JCS_YCbCr, {iccPiece(1, 1, linear)}), plain},
       {"three pieces in order", rgb(mid, JCS_RGB, {iccPiece(1, 3, a), iccPiece(2, 3, b), iccPiece(3, 3, c)}), managed},
@@ -100,7 +100,7 @@ TEST(ReadJPG, EmbeddedProfiles) {
   };
   for (auto& c : cases) {
     Picture p;
-    ASSERT_TRUE(read(writeJpeg(c.spec), p)) << c.name;
+    ASSERT_TRUE(read(writeJpeg(c.params), p)) << c.name;
     expectNear(p, c.expected, c.name, 4);
   }
 }
@@ -117,11 +117,11 @@ TEST(ReadJPG, BadProfilesAndDataFail) {
 }
 
 TEST(ReadJPG, DataCutInTheScanEndsTheDecode) {
-  JpegSpec spec = rgb({10, 200, 30}, JCS_YCbCr);
-  spec.width = 64;
-  spec.height = 64;
-  spec.pattern = true;
-  Bytes file = writeJpeg(spec);
+  JpegParams params = rgb({10, 200, 30}, JCS_YCbCr);
+  params.width = 64;
+  params.height = 64;
+  params.pattern = true;
+  Bytes file = writeJpeg(params);
   Bytes cut(file.begin(), file.begin() + file.size() * 2 / 3);
   Picture p;
   ASSERT_TRUE(read(cut, p));

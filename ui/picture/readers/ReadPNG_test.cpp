@@ -11,25 +11,25 @@ using namespace TestImages;
 TEST(ReadPNG, ColourTypesAndAlphaDetection) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngParams params;
     uint32_t firstPixel, lastPixel;
     bool alphaDetected;
   };
-  PngSpec grey{2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x10, 0xF0}};
-  PngSpec greyAlphaOpaque{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x10, 0xFF, 0x20, 0xFF}};
-  PngSpec greyAlpha{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x10, 0x80, 0x20, 0xFF}};
-  PngSpec rgb{2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}};
-  PngSpec rgbTrns = rgb;
+  PngParams grey{2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x10, 0xF0}};
+  PngParams greyAlphaOpaque{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x10, 0xFF, 0x20, 0xFF}};
+  PngParams greyAlpha{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x10, 0x80, 0x20, 0xFF}};
+  PngParams rgb{2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}};
+  PngParams rgbTrns = rgb;
   rgbTrns.trnsColour = true;
   rgbTrns.trnsValue.red = 4;
   rgbTrns.trnsValue.green = 5;
   rgbTrns.trnsValue.blue = 6;
-  PngSpec rgba{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 255, 4, 5, 6, 7}};
-  PngSpec rgb16{1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x00, 0x34, 0x00, 0x56, 0x00}};
-  PngSpec palette{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
-  PngSpec paletteAlpha = palette;
+  PngParams rgba{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 255, 4, 5, 6, 7}};
+  PngParams rgb16{1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x00, 0x34, 0x00, 0x56, 0x00}};
+  PngParams palette{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
+  PngParams paletteAlpha = palette;
   paletteAlpha.trnsAlpha = {255, 255, 0};
-  PngSpec grey1{8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x81}};
+  PngParams grey1{8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x81}};
   Case cases[] = {
       {"grey", grey, 0xFF101010, 0xFFF0F0F0, false},
       {"grey+alpha, all opaque", greyAlphaOpaque, 0xFF101010, 0xFF202020, false},
@@ -43,13 +43,13 @@ TEST(ReadPNG, ColourTypesAndAlphaDetection) {
       {"grey 1 bit", grey1, 0xFFFFFFFF, 0xFFFFFFFF, false},
   };
   for (auto& c : cases) {
-    Bytes file = writePng(c.spec);
+    Bytes file = writePng(c.params);
     ByteStream stream(file);
     Picture p;
     ASSERT_TRUE(p.readPNG(stream, PictureProperties::eVertical, true)) << c.name;
-    EXPECT_EQ(p.getWidth(), c.spec.width) << c.name;
+    EXPECT_EQ(p.getWidth(), c.params.width) << c.name;
     EXPECT_EQ(p.getPixels()[0], c.firstPixel) << c.name;
-    EXPECT_EQ(p.getPixels()[c.spec.width - 1], c.lastPixel) << c.name;
+    EXPECT_EQ(p.getPixels()[c.params.width - 1], c.lastPixel) << c.name;
     EXPECT_EQ(p.getAlphaChannel(), c.alphaDetected) << c.name;
     EXPECT_FALSE(p.isClipSet());
     ByteStream again(file);

@@ -1,4 +1,4 @@
-// Truevision TGA (TGA 2.0 specification): uncompressed true colour (type 2) and run-length
+// Truevision TGA file format, version 2.0: uncompressed true colour (type 2) and run-length
 // true colour (type 10), 16, 24 or 32 bits per pixel.
 #include <algorithm>
 #include <cstring>

@@ -28,8 +28,8 @@ struct ByteStream : ZV::GP::MemoryStream {
   }
 };
 
-struct PngSpec {
-  PngSpec(int w, int h, int type, int depth, Bytes px, std::vector<png_color> pal = {})
+struct PngParams {
+  PngParams(int w, int h, int type, int depth, Bytes px, std::vector<png_color> pal = {})
       : width(w), height(h), colourType(type), bitDepth(depth), pixels(std::move(px)), palette(std::move(pal)) {}
   int width = 2, height = 2, colourType = PNG_COLOR_TYPE_RGB, bitDepth = 8;
   Bytes pixels;                    // rows as libpng expects them for the type and depth
@@ -39,7 +39,7 @@ struct PngSpec {
   png_color_16 trnsValue{};
 };
 
-inline Bytes writePng(const PngSpec& spec) {
+inline Bytes writePng(const PngParams& params) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -50,20 +50,20 @@ inline Bytes writePng(const PngSpec& spec) {
         v->insert(v->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, params.width, params.height, params.bitDepth, params.colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-  if (!spec.trnsAlpha.empty()) png_set_tRNS(png, info, spec.trnsAlpha.data(), int(spec.trnsAlpha.size()), nullptr);
-  if (spec.trnsColour) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&spec.trnsValue));
+  if (!params.palette.empty()) png_set_PLTE(png, info, params.palette.data(), int(params.palette.size()));
+  if (!params.trnsAlpha.empty()) png_set_tRNS(png, info, params.trnsAlpha.data(), int(params.trnsAlpha.size()), nullptr);
+  if (params.trnsColour) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(&params.trnsValue));
   png_write_info(png, info);
-  const size_t rowBytes = spec.pixels.size() / size_t(spec.height);
-  for (int y = 0; y < spec.height; ++y) png_write_row(png, const_cast<uint8_t*>(spec.pixels.data() + y * rowBytes));
+  const size_t rowBytes = params.pixels.size() / size_t(params.height);
+  for (int y = 0; y < params.height; ++y) png_write_row(png, const_cast<uint8_t*>(params.pixels.data() + y * rowBytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
 }
 
-struct JpegSpec {
+struct JpegParams {
   int width = 16, height = 16, components = 3;
   J_COLOR_SPACE input = JCS_RGB;  // what the pixels are
   J_COLOR_SPACE stored = JCS_YCbCr;  // how the file stores them
@@ -74,7 +74,7 @@ struct JpegSpec {
   bool pattern = false;           // vary the pixel by position, so that the scan data is long
 };
 
-inline Bytes writeJpeg(const JpegSpec& spec) {
+inline Bytes writeJpeg(const JpegParams& params) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr err{};
   cinfo.err = jpeg_std_error(&err);
@@ -82,21 +82,21 @@ inline Bytes writeJpeg(const JpegSpec& spec) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = spec.width;
-  cinfo.image_height = spec.height;
-  cinfo.input_components = spec.components;
-  cinfo.in_color_space = spec.input;
+  cinfo.image_width = params.width;
+  cinfo.image_height = params.height;
+  cinfo.input_components = params.components;
+  cinfo.in_color_space = params.input;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, spec.stored);
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  if (spec.stored == JCS_CMYK) cinfo.write_Adobe_marker = spec.adobeMarker;
+  jpeg_set_colorspace(&cinfo, params.stored);
+  jpeg_set_quality(&cinfo, params.quality, TRUE);
+  if (params.stored == JCS_CMYK) cinfo.write_Adobe_marker = params.adobeMarker;
   jpeg_start_compress(&cinfo, TRUE);
-  for (const Bytes& m : spec.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
+  for (const Bytes& m : params.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
   Bytes row;
   while (cinfo.next_scanline < cinfo.image_height) {
     row.clear();
-    for (int x = 0; x < spec.width; ++x)
-      for (uint8_t v : spec.pixel) row.push_back(spec.pattern ? uint8_t(v + x * 7 + cinfo.next_scanline * 13) : v);
+    for (int x = 0; x < params.width; ++x)
+      for (uint8_t v : params.pixel) row.push_back(params.pattern ? uint8_t(v + x * 7 + cinfo.next_scanline * 13) : v);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&cinfo, &r, 1);
   }
