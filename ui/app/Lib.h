@@ -11,6 +11,10 @@ public:
     static bool isInitialized() { return s_bInitialized; }
 
     static bool s_bInitialized;
+
+    // The wheel's sensitivity in the Cocoa view: UI wheel units per line, across and down.
+    static constexpr double s_iCocoaScrollSensX = 0.33333;
+    static constexpr double s_iCocoaScrollSensY = 0.8;
 };
 
 } // namespace ZV::UIA

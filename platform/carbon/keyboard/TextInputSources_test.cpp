@@ -57,7 +57,7 @@ TEST(VirtualKeys, EvdevCodesMapToApplePositions)
     Case const cases[] = {{30, kVK_ANSI_A}, {16, kVK_ANSI_Q}, {1, kVK_Escape}, {14, kVK_Delete}, {28, kVK_Return},
         {15, kVK_Tab}, {57, kVK_Space}, {59, kVK_F1}, {88, kVK_F12}, {103, kVK_UpArrow}, {110, kVK_Help},
         {111, kVK_ForwardDelete}, {83, kVK_ANSI_KeypadDecimal}, {96, kVK_ANSI_KeypadEnter}, {82, kVK_ANSI_Keypad0},
-        {42, kVK_Shift}, {29, kVK_Control}, {56, kVK_Option}, {125, kVK_Command}, {58, kVK_CapsLock}};
+        {42, kVK_Shift}, {29, kVK_Command}, {97, kVK_RightCommand}, {125, kVK_Control}, {56, kVK_Option}, {58, kVK_CapsLock}};
     for (Case const& c : cases) {
         EXPECT_EQ(virtualKeyFromEvdev(c.evdev), c.vk) << c.evdev;
         EXPECT_EQ(evdevFromVirtualKey(c.vk), c.evdev) << c.vk;

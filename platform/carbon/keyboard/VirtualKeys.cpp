@@ -14,7 +14,7 @@ constexpr std::pair<std::uint32_t, std::uint16_t> kKeys[] = {
     {11, kVK_ANSI_0}, {12, kVK_ANSI_Minus}, {13, kVK_ANSI_Equal}, {14, kVK_Delete}, {15, kVK_Tab},
     {16, kVK_ANSI_Q}, {17, kVK_ANSI_W}, {18, kVK_ANSI_E}, {19, kVK_ANSI_R}, {20, kVK_ANSI_T},
     {21, kVK_ANSI_Y}, {22, kVK_ANSI_U}, {23, kVK_ANSI_I}, {24, kVK_ANSI_O}, {25, kVK_ANSI_P},
-    {26, kVK_ANSI_LeftBracket}, {27, kVK_ANSI_RightBracket}, {28, kVK_Return}, {29, kVK_Control},
+    {26, kVK_ANSI_LeftBracket}, {27, kVK_ANSI_RightBracket}, {28, kVK_Return}, {29, kVK_Command},
     {30, kVK_ANSI_A}, {31, kVK_ANSI_S}, {32, kVK_ANSI_D}, {33, kVK_ANSI_F}, {34, kVK_ANSI_G},
     {35, kVK_ANSI_H}, {36, kVK_ANSI_J}, {37, kVK_ANSI_K}, {38, kVK_ANSI_L},
     {39, kVK_ANSI_Semicolon}, {40, kVK_ANSI_Quote}, {41, kVK_ANSI_Grave}, {42, kVK_Shift},
@@ -29,11 +29,11 @@ constexpr std::pair<std::uint32_t, std::uint16_t> kKeys[] = {
     {77, kVK_ANSI_Keypad6}, {78, kVK_ANSI_KeypadPlus}, {79, kVK_ANSI_Keypad1},
     {80, kVK_ANSI_Keypad2}, {81, kVK_ANSI_Keypad3}, {82, kVK_ANSI_Keypad0},
     {83, kVK_ANSI_KeypadDecimal}, {86, kVK_ISO_Section}, {87, kVK_F11}, {88, kVK_F12},
-    {96, kVK_ANSI_KeypadEnter}, {97, kVK_RightControl}, {98, kVK_ANSI_KeypadDivide},
+    {96, kVK_ANSI_KeypadEnter}, {97, kVK_RightCommand}, {98, kVK_ANSI_KeypadDivide},
     {100, kVK_RightOption}, {102, kVK_Home}, {103, kVK_UpArrow}, {104, kVK_PageUp},
     {105, kVK_LeftArrow}, {106, kVK_RightArrow}, {107, kVK_End}, {108, kVK_DownArrow},
     {109, kVK_PageDown}, {110, kVK_Help}, {111, kVK_ForwardDelete}, {117, kVK_ANSI_KeypadEquals},
-    {125, kVK_Command}, {126, kVK_RightCommand},
+    {125, kVK_Control}, {126, kVK_RightControl},
 };
 
 struct Tables {

@@ -40,7 +40,8 @@ inline constexpr std::uint16_t kVirtualKeyNone = 0xFFFF;
 
 // The virtual key of the physical key with that evdev code; kVirtualKeyNone for keys a Mac
 // keyboard lacks. Insert becomes Help, which sits in its place on Apple's extended keyboards;
-// the Super (Windows) keys become Command keys and the Alt keys Option keys, by position.
+// the Alt keys become Option keys, by position. The Ctrl keys become Command keys and the Super
+// (Windows) keys Control keys, by use: Linux users press Ctrl where Mac users press Command.
 std::uint16_t virtualKeyFromEvdev(std::uint32_t evdevCode);
 
 // The evdev code of the virtual key's physical key; 0 when none.

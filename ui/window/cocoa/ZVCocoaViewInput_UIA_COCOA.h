@@ -40,10 +40,6 @@ public:
     // The view is being deallocated: its event monitor and text-input state go.
     static void releaseViewState(id view);
 
-    // The wheel's sensitivity: UI wheel units per line, horizontally and vertically.
-    static constexpr double s_iCocoaScrollSensX = 0.33333;
-    static constexpr double s_iCocoaScrollSensY = 0.8;
-
     // The UI key code (with modifier bits) of a key event; `value` gets the key's value (the
     // scan value of special keys), `isControlKey` whether the key produces no text.
     static u32 convertKeyEventToUIA(platform::appkit::NSEvent const* event, u32* value, bool& isControlKey);

@@ -2,6 +2,7 @@
 #include "ui/window/cocoa/ZVCocoaViewInputDetail.h"
 
 #include "platform/coregraphics/Display.h"
+#include "ui/app/Lib.h"
 
 #include <cmath>
 #include <string>
@@ -166,8 +167,8 @@ void scrollWheel(id self, SEL, NSEvent* event)
     IViewInputSink* sink = DETAIL::sinkOf(self);
     if (!sink)
         return;
-    static double const s_sensX = ViewInput::s_iCocoaScrollSensX;
-    static double const s_sensY = ViewInput::s_iCocoaScrollSensY;
+    static double const s_sensX = Lib::s_iCocoaScrollSensX;
+    static double const s_sensY = Lib::s_iCocoaScrollSensY;
     double dx = event->deltaX, dy = event->deltaY;
     if (event->hasPreciseScrollingDeltas) {
         dx = event->scrollingDeltaX * 0.0625;
