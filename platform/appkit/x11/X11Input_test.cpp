@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,6 +88,91 @@ TEST(X11Input, ButtonsAndTheWheel)
     e.type = ButtonRelease;
     e.xbutton.button = 4;
     EXPECT_FALSE(pointerEvent(e));
+}
+
+// Key events of the X server's keymap (a US layout on a fresh Xvfb) in NSEvent's terms.
+TEST(X11Input, KeyEventsOfTheServersKeymap)
+{
+    test::PrivateXServer server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    {
+        KeyboardInput keyboard(display);
+        auto event = [&](unsigned evdev, bool down, unsigned state) {
+            XKeyEvent e{};
+            e.type = down ? KeyPress : KeyRelease;
+            e.display = display;
+            e.keycode = evdev + 8;
+            e.state = state;
+            return keyboard.key(e, nullptr);
+        };
+        auto text = [](std::u16string const& s) {
+            std::string out;
+            for (char16_t c : s) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, c >= 0x20 && c < 0x7F ? "%c" : "<%X>", unsigned(c));
+                out += buffer;
+            }
+            return out;
+        };
+        using K = NativeInputEvent::Kind;
+        struct Case {
+            unsigned evdev;
+            unsigned state;
+            std::uint16_t vk;
+            char const* chars;
+            char const* ignoring;
+            std::uint64_t flags;
+        };
+        Case const cases[] = {
+            {30, 0, 0, "a", "a", 0},
+            {30, ShiftMask, 0, "A", "A", NSEventModifierFlagShift},
+            {30, ControlMask, 0, "a", "a", NSEventModifierFlagCommand},
+            {30, Mod4Mask, 0, "<1>", "a", NSEventModifierFlagControl},
+            {2, ShiftMask, 18, "!", "!", NSEventModifierFlagShift},
+            {28, 0, 36, "<D>", "<D>", 0},
+            {14, 0, 51, "<7F>", "<7F>", 0},
+            {59, 0, 122, "<F704>", "<F704>", 0},
+            {103, 0, 126, "<F700>", "<F700>", NSEventModifierFlagNumericPad},
+            {110, 0, 114, "<F727>", "<F727>", 0},
+            {83, Mod2Mask, 65, ".", ".", NSEventModifierFlagNumericPad},
+            {96, 0, 76, "<3>", "<3>", NSEventModifierFlagNumericPad},
+        };
+        for (Case const& c : cases) {
+            auto out = event(c.evdev, true, c.state);
+            ASSERT_TRUE(out) << c.evdev;
+            EXPECT_EQ(out->kind, K::KeyDown);
+            EXPECT_EQ(out->keyCode, c.vk) << c.evdev;
+            EXPECT_EQ(text(out->characters), c.chars) << c.evdev;
+            EXPECT_EQ(text(out->charactersIgnoringModifiers), c.ignoring) << c.evdev;
+            EXPECT_EQ(out->modifierFlags, c.flags) << c.evdev;
+            EXPECT_FALSE(out->isRepeat);
+            auto up = event(c.evdev, false, c.state);
+            ASSERT_TRUE(up);
+            EXPECT_EQ(up->kind, K::KeyUp);
+        }
+        // A second press without a release is an auto-repeat.
+        EXPECT_FALSE(event(30, true, 0)->isRepeat);
+        EXPECT_TRUE(event(30, true, 0)->isRepeat);
+        EXPECT_FALSE(event(30, false, 0)->isRepeat);
+        EXPECT_FALSE(event(30, true, 0)->isRepeat);
+        event(30, false, 0);
+        // Modifier keys report the flags after the change: Ctrl is Command, Super is Control.
+        auto ctrl = event(29, true, 0);
+        EXPECT_EQ(ctrl->kind, K::FlagsChanged);
+        EXPECT_EQ(ctrl->keyCode, 55);
+        EXPECT_EQ(ctrl->modifierFlags, NSEventModifierFlagCommand);
+        EXPECT_EQ(event(29, false, ControlMask)->modifierFlags, 0u);
+        EXPECT_EQ(event(125, true, 0)->modifierFlags, NSEventModifierFlagControl);
+        EXPECT_EQ(event(42, true, 0)->keyCode, 56);
+        // Caps Lock toggles on its press; its release changes nothing.
+        EXPECT_EQ(event(58, true, 0)->modifierFlags, NSEventModifierFlagCapsLock);
+        EXPECT_FALSE(event(58, false, LockMask));
+        EXPECT_EQ(event(58, true, LockMask)->modifierFlags, 0u);
+    }
+    XCloseDisplay(display);
 }
 
 // End to end on the X server: xdotool clicks into a real window, types, and uses the menu strip.
