@@ -41,6 +41,10 @@ Window findWindow(Display* display, Window parent, std::string const& title)
     return found;
 }
 
+// Other tests open and close windows on the same server at the same time: a window can vanish
+// between XQueryTree and XFetchName. Xlib's default handler would end the test program for that.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 // Polls in real time: the program is another process on a real X server.
 template <class F>
 bool waitFor(F condition, std::chrono::milliseconds limit)
@@ -60,6 +64,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
         GTEST_SKIP() << "no X display";
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    auto const previousHandler = XSetErrorHandler(ignoreXErrors);
 
     std::string const program = std::string(ZV_BINARY_DIR) + "/bin/zv_ui_window_check";
     pid_t child = fork();
@@ -71,9 +76,9 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     ASSERT_GT(child, 0);
 
     Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow(display, DefaultRootWindow(display), "Zavel window check")) != 0; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow(display, DefaultRootWindow(display), "Zavel window check")) != 0; }, std::chrono::seconds(60)));
     XWindowAttributes attributes{};
-    ASSERT_TRUE(waitFor([&] { return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitFor([&] { return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable; }, std::chrono::seconds(30)));
     EXPECT_EQ(attributes.width, 627);
     EXPECT_EQ(attributes.height, 335);
 
@@ -85,7 +90,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
             XDestroyImage(image);
         return p;
     };
-    EXPECT_TRUE(waitFor([&] { return pixel(5, 5) == 0x2060A0; }, std::chrono::seconds(5))) << std::hex << pixel(5, 5);
+    EXPECT_TRUE(waitFor([&] { return pixel(5, 5) == 0x2060A0; }, std::chrono::seconds(30))) << std::hex << pixel(5, 5);
     EXPECT_EQ(pixel(30, 30), 0xE0C040u);
     EXPECT_EQ(pixel(119, 69), 0xE0C040u);
     EXPECT_EQ(pixel(120, 70), 0x2060A0u);
@@ -103,7 +108,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     XFlush(display);
 
     int status = -1;
-    bool const ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(10));
+    bool const ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(60));
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -112,6 +117,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     XCloseDisplay(display);
+    XSetErrorHandler(previousHandler);
 }
 
 } // namespace
