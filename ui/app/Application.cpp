@@ -4,6 +4,7 @@
 #include "platform/appkit/running/RunningApplications.h"
 #include "ui/app/AppModule.h"
 #include "ui/display/DisplayManager.h"
+#include "ui/dnd/WindowingDragDropDelegate.h"
 #include "ui/window/WindowBase.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ Application::Application()
     : m_powerManager([this] { onSystemSleep(); }, [this] { onSystemWake(); })
     , m_impl(std::make_unique<DETAIL::ImplApplication>(this))
 {
+    setDragDropDelegate(std::make_unique<WindowingDragDropDelegate>());
 }
 
 Application::~Application() = default;

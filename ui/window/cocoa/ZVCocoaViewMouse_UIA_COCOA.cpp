@@ -1,4 +1,5 @@
 // The view's mouse input.
+#include "ui/dnd/DragDropManager.h"
 #include "ui/window/cocoa/ZVCocoaViewInputDetail.h"
 
 #include "platform/coregraphics/Display.h"
@@ -152,7 +153,8 @@ void mouseDragged(id self, SEL cmd, NSEvent* event) { moveOrDrag(self, cmd, even
 void enterOrLeave(id self, NSEvent* event, u32 eventId)
 {
     IViewInputSink* sink = DETAIL::sinkOf(self);
-    if (!sink)
+    // A drag started here runs: the pointer's way over the views is the drag's.
+    if (!sink || DragDropManager::isDragInProgress())
         return;
     MouseEventData data;
     data.position = positionOf(self, event);

@@ -3,6 +3,7 @@
 #include "gp/objc/ClassFactory.h"
 #include "ui/window/WindowEvents.h"
 #include "ui/window/cocoa/WindowImplCocoa.h"
+#include "ui/window/cocoa/ZVCocoaViewDragging_UIA_COCOA.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,7 @@ id initWithImpl(id self, SEL, void* impl, NSSize const* size)
     if (self) {
         ZV::GP::OBJC::setIvarPtr(self, "pImpl", static_cast<id>(impl));
         ViewInput::initViewState(self);
+        ViewDragging::registerDraggedTypes(self);
     }
     return self;
 }
@@ -182,6 +184,7 @@ struct Factory {
         factory.addMethod(selector("windowDidResignKey:"), method(&windowDidResignKey), "v@:@");
         factory.addMethod(selector("windowWillResize:toSize:"), method(&windowWillResize), "{CGSize=dd}@:@{CGSize=dd}");
         ViewInput::addMethods(factory, [](id view) -> IViewInputSink* { return implOf(view); });
+        ViewDragging::addMethods(factory);
         factory.doRegister();
     }
 };
