@@ -26,6 +26,14 @@ bool usableFolder(std::string const& path)
 
 std::string lockName(std::string const& identifier, pid_t pid) { return identifier + "." + std::to_string(pid) + ".lock"; }
 
+// True while the path still names the file open as fd: a new instance that got the pid of an
+// ended one may have renamed its own file over the stale one meanwhile.
+bool stillNamed(int fd, std::string const& path)
+{
+    struct stat open{}, named{};
+    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 } // namespace
 
 bool isSafeBundleIdentifier(std::string const& identifier)
@@ -60,11 +68,17 @@ bool announceRunningApplication(std::string const& identifier)
     std::string const folder = runningApplicationsFolder();
     if (folder.empty())
         return false;
+    // The file is made and locked under a name that scans pass over, and only then renamed
+    // to its lock name: a scan never finds a live instance's file unlocked (and so never
+    // removes it as stale). rename() replaces, and never follows, what has the name already.
     std::string const path = folder + "/" + lockName(identifier, getpid());
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string const fresh = path + ".new";
+    unlink(fresh.c_str()); // left over by an earlier process of this id, or planted
+    int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), path.c_str()) != 0) {
+        unlink(fresh.c_str());
         close(fd);
         return false;
     }
@@ -102,9 +116,11 @@ std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(std::str
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlink(path.c_str()); // its owner has ended
-        else
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Its owner has ended; removed only while the name is still the file we locked.
+            if (stillNamed(fd, path))
+                unlink(path.c_str());
+        } else
             out.push_back({pid, identifier});
         close(fd);
     }

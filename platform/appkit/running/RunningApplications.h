@@ -8,7 +8,8 @@
 // Hardening: identifiers other than letters, digits, '.', '-' and '_' (or empty, or starting
 // with '.') are refused; the folder is created owner-only (0700) and used only when it is a
 // real directory (not a symlink) owned by the user; lock files are opened with O_NOFOLLOW and
-// created 0600.
+// created 0600, locked under a temporary name and then renamed into place, so that a scan never
+// takes a starting instance for an ended one.
 
 #include <string>
 #include <sys/types.h>
@@ -23,7 +24,7 @@ struct RunningApplication {
 
 bool isSafeBundleIdentifier(std::string const& identifier);
 
-// The folder used for the lock files (created on demand); empty when unusable.
+// Any thread: the folder used for the lock files (created on demand); empty when unusable.
 std::string runningApplicationsFolder();
 
 // Announces this process as a running instance of the identifier, for the rest of its life.
@@ -31,8 +32,9 @@ std::string runningApplicationsFolder();
 // the same identifier again does nothing.
 bool announceRunningApplication(std::string const& identifier);
 
-// The running instances of the identifier, this process included when announced, ordered by
-// process id. Removes stale lock files. Empty for an unsafe identifier.
+// Any thread; does not block. The running instances of the identifier, this process included
+// when announced, ordered by process id. Removes stale lock files. Empty for an unsafe
+// identifier or an unusable folder.
 std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(std::string const& identifier);
 
 } // namespace platform::appkit

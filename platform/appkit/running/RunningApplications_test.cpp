@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace platform::appkit;
 namespace fs = std::filesystem;
@@ -90,6 +91,97 @@ TEST_F(RunningApplicationsTest, TheFolderIsOwnerOnlyAndASymlinkIsNotFollowed)
     fs::create_directory_symlink(m_dir + "/elsewhere", folder);
     EXPECT_TRUE(runningApplicationsFolder().empty());
     EXPECT_FALSE(announceRunningApplication("com.zavel.test.symlink"));
+}
+
+TEST_F(RunningApplicationsTest, LockFilesAreOwnerOnlyAndPlantedSymlinksAreNeitherFollowedNorRemoved)
+{
+    std::string const id = "com.zavel.test.files";
+    std::string const folder = runningApplicationsFolder();
+    ASSERT_FALSE(folder.empty());
+    // A lock name of another (made-up) process that points elsewhere.
+    std::string const target = m_dir + "/target";
+    std::ofstream(target) << "keep";
+    std::string const planted = folder + "/" + id + ".1.lock";
+    fs::create_symlink(target, planted);
+    ASSERT_TRUE(announceRunningApplication(id));
+    struct stat st{};
+    ASSERT_EQ(lstat((folder + "/" + id + "." + std::to_string(getpid()) + ".lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto const running = runningApplicationsWithBundleIdentifier(id);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].processIdentifier, getpid());
+    EXPECT_TRUE(fs::is_symlink(planted));
+    std::ifstream in(target);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep");
+    // This process's own lock name, and the name it is made under, planted as symlinks: they
+    // are replaced, not followed.
+    std::string const other = "com.zavel.test.files2";
+    std::string const own = folder + "/" + other + "." + std::to_string(getpid()) + ".lock";
+    fs::create_symlink(target, own);
+    fs::create_symlink(target, own + ".new");
+    EXPECT_TRUE(announceRunningApplication(other));
+    EXPECT_FALSE(fs::is_symlink(own));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(own + ".new")));
+    EXPECT_EQ(runningApplicationsWithBundleIdentifier(other).size(), 1u);
+    std::ifstream again(target);
+    again >> text;
+    EXPECT_EQ(text, "keep");
+}
+
+TEST_F(RunningApplicationsTest, InstancesStartingWhileOthersScanAreAllSeen)
+{
+    std::string const id = "com.zavel.test.concurrent";
+    constexpr int kInstances = 12;
+    constexpr int kScanners = 3;
+    // Scanners remove stale entries over and over while the instances announce themselves.
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kScanners; ++i) {
+        pid_t scanner = fork();
+        if (scanner == 0) {
+            close(stop[1]);
+            fcntl(stop[0], F_SETFL, O_NONBLOCK);
+            char c;
+            while (read(stop[0], &c, 1) < 0)
+                runningApplicationsWithBundleIdentifier(id);
+            _exit(0);
+        }
+        children.push_back(scanner);
+    }
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    for (int i = 0; i < kInstances; ++i) {
+        pid_t instance = fork();
+        if (instance == 0) {
+            close(stop[1]);
+            close(done[1]);
+            char ok = announceRunningApplication(id) ? 1 : 0;
+            (void)!write(ready[1], &ok, 1);
+            char c;
+            (void)!read(done[0], &c, 1);
+            _exit(0);
+        }
+        children.push_back(instance);
+    }
+    int announced = 0;
+    for (int i = 0; i < kInstances; ++i) {
+        char ok = 0;
+        ASSERT_EQ(read(ready[0], &ok, 1), 1);
+        announced += ok;
+    }
+    EXPECT_EQ(announced, kInstances);
+    EXPECT_EQ(runningApplicationsWithBundleIdentifier(id).size(), static_cast<std::size_t>(kInstances));
+    close(done[1]); // ends the instances
+    close(stop[1]); // and the scanners
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
+    EXPECT_TRUE(runningApplicationsWithBundleIdentifier(id).empty());
+    for (int fd : {stop[0], ready[0], ready[1], done[0]})
+        close(fd);
 }
 
 } // namespace
