@@ -1,6 +1,5 @@
 #include "ui/app/Application.h"
 
-#include "platform/appkit/core/AppKit.h"
 #include "platform/appkit/running/RunningApplications.h"
 #include "ui/app/AppModule.h"
 #include "ui/display/DisplayManager.h"
@@ -12,14 +11,6 @@
 namespace ZV::UIA {
 
 std::vector<Window*> Application::s_listWindows;
-
-namespace {
-void scheduleTerminate()
-{
-    using platform::objc::selector;
-    platform::objc::send(platform::appkit::NSApp(), selector("performSelector:withObject:afterDelay:"), selector("terminate:"), id(nullptr), 0.0);
-}
-} // namespace
 
 Application::Application()
     : m_powerManager([this] { onSystemSleep(); }, [this] { onSystemWake(); })
@@ -50,7 +41,7 @@ bool Application::sendEvent(u32 id, EventData* data)
     bool const wasQuitting = m_quit;
     bool const result = onWndEvent(id, data, WndEventExtra{m_mainWindow});
     if (!wasQuitting && m_quit)
-        scheduleTerminate();
+        m_impl->postCommandExecuteEvent(kCommandQuit); // terminate: at the next turn
     return result;
 }
 

@@ -83,9 +83,23 @@ TEST_F(ApplicationTest, SmallServices)
 
 TEST_F(ApplicationTest, PostQuitSetsTheFlagWithoutAsking)
 {
+    TerminateCounter terminate;
     m_app->postQuit();
     EXPECT_TRUE(m_app->isQuitting());
     EXPECT_TRUE(m_app->seen.empty());
+    turn();
+    EXPECT_EQ(terminate.count(), 1);
+}
+
+TEST_F(ApplicationTest, AnAllowedQuitSchedulesTerminateOnceAtTheNextTurn)
+{
+    TerminateCounter terminate;
+    CommandEventData quit(kCommandQuit);
+    m_app->sendEvent(kEventCommand, &quit);
+    EXPECT_EQ(terminate.count(), 0); // not from inside the event
+    m_app->sendEvent(kEventCommand, &quit); // the flag was set before: nothing more is scheduled
+    turn();
+    EXPECT_EQ(terminate.count(), 1);
 }
 
 } // namespace

@@ -46,6 +46,41 @@ inline TestModule& testModule()
     return s_module;
 }
 
+// Stands in for the application delegate and counts the terminate: requests that reach it,
+// refusing each, so that a test sees how often the application asked to end.
+class TerminateCounter {
+public:
+    TerminateCounter()
+    {
+        static Class const s_class = [] {
+            Class c = objc_allocateClassPair(platform::objc::getClass("NSObject"), "UITestTerminateCounter", 0);
+            class_addMethod(c, platform::objc::selector("applicationShouldTerminate:"), platform::objc::imp(&shouldTerminate), "Q@:@");
+            objc_registerClassPair(c);
+            return c;
+        }();
+        s_count = 0;
+        m_object = platform::objc::send<id>(platform::objc::send<id>(s_class, platform::objc::selector("alloc")), platform::objc::selector("init"));
+        platform::objc::send(platform::appkit::NSApp(), platform::objc::selector("setDelegate:"), m_object);
+    }
+    ~TerminateCounter()
+    {
+        platform::objc::send(platform::appkit::NSApp(), platform::objc::selector("setDelegate:"), id(nullptr));
+        platform::objc::send(m_object, platform::objc::selector("release"));
+    }
+    TerminateCounter(TerminateCounter const&) = delete;
+    TerminateCounter& operator=(TerminateCounter const&) = delete;
+    int count() const { return s_count; }
+
+private:
+    static platform::appkit::NSUInteger shouldTerminate(id, SEL, id)
+    {
+        ++s_count;
+        return platform::appkit::NSTerminateCancel;
+    }
+    static inline int s_count = 0;
+    id m_object = nullptr;
+};
+
 class UITest : public ::testing::Test {
 protected:
     void SetUp() override

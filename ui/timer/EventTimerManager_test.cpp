@@ -102,6 +102,24 @@ TEST_F(EventTimerManagerTest, ATargetKillingItselfInItsCallbackGetsNoFurtherEven
     other.killEventTimer(other.handle);
 }
 
+TEST_F(EventTimerManagerTest, KillingTheLastSubscriptionInItsCallbackStopsTheNSTimer)
+{
+    EventTimerManager manager;
+    Recorder once("once", &m_log), later("later", &m_log);
+    once.onTick = [](Recorder& r, TimerEventData&) { r.killEventTimer(r.handle); };
+    once.handle = once.setEventTimer(40, 0);
+    runFor(60ms); // the tick at 40 ms kills it
+    EXPECT_EQ(once.ticks, 1);
+    // A new subscription 60 ms in starts a new period: its first tick comes at 100 ms, not at
+    // the 80 ms of a timer left running.
+    later.handle = later.setEventTimer(40, 0);
+    runFor(30ms);
+    EXPECT_EQ(later.ticks, 0);
+    runFor(10ms);
+    EXPECT_EQ(later.ticks, 1);
+    later.killEventTimer(later.handle);
+}
+
 TEST_F(EventTimerManagerTest, MasterTimeoutChangesOnlyWithoutSubscriptionsAndAnotherTargetsHandleIsIgnored)
 {
     EventTimerManager manager;

@@ -73,6 +73,49 @@ TEST_F(WindowTest, AFixedMainWindowOf627By335)
     EXPECT_EQ(window.count(kEventWindowWillShow), 1);
 }
 
+TEST_F(WindowTest, AFixedSizeWindowGetsNoFullScreenBehaviourAlsoWhenResizable)
+{
+    struct Case {
+        u32 style;
+        unsigned long mask;
+        unsigned long behaviour;
+    } const cases[] = {{0x1, 7, 0}, {0x1 | 0x2, 15, 0}, {0x2, 15, 128}};
+    for (auto c : cases) {
+        StandaloneWindow window;
+        Window::CreateData data;
+        data.style = c.style;
+        ASSERT_TRUE(window.create(data));
+        id const native = static_cast<id>(window.getOSHandle());
+        EXPECT_EQ(platform::objc::send<unsigned long>(native, platform::objc::selector("styleMask")), c.mask) << c.style;
+        EXPECT_EQ(platform::objc::send<unsigned long>(native, platform::objc::selector("collectionBehavior")), c.behaviour) << c.style;
+        window.destroy();
+    }
+}
+
+TEST_F(WindowTest, AWindowWillCloseArrivingWhileAnotherIsProcessedDoesNothing)
+{
+    TerminateCounter terminate;
+    RecordingWindow first, second;
+    ASSERT_TRUE(second.create({}));
+    ASSERT_TRUE(first.create({}));
+    id const secondView = static_cast<id>(second.getNSView());
+    id const secondWindow = static_cast<id>(second.getOSHandle());
+    first.handler = [&](u32 eventId, EventData*) {
+        if (eventId == kEventWindowClosed)
+            platform::objc::send(secondView, platform::objc::selector("windowWillClose:"), id(nullptr));
+        return false;
+    };
+    platform::objc::send(static_cast<id>(first.getOSHandle()), platform::objc::selector("close"));
+    EXPECT_FALSE(first.hasImpl());
+    EXPECT_EQ(second.count(kEventWindowClosed), 0);
+    EXPECT_TRUE(second.hasImpl());
+    // Outside of another close it runs.
+    platform::objc::send(secondView, platform::objc::selector("windowWillClose:"), id(nullptr));
+    EXPECT_EQ(second.count(kEventWindowClosed), 1);
+    EXPECT_FALSE(second.hasImpl());
+    platform::objc::send(secondWindow, platform::objc::selector("close"));
+}
+
 TEST_F(WindowTest, WithoutSizeAndPositionA400By300WindowAt100100)
 {
     RecordingWindow window;
@@ -125,12 +168,27 @@ TEST_F(WindowTest, TheCloseButtonAsksTheApplicationWhichMayVeto)
 
 TEST_F(WindowTest, ClosingTheMainWindowWhileQuittingPostsNoSecondQuit)
 {
+    TerminateCounter terminate;
     RecordingWindow window;
     ASSERT_TRUE(window.create(mainWindowData()));
     m_app->postQuit();
     window.destroy();
     EXPECT_EQ(window.count(kEventWindowClosed), 1);
     EXPECT_FALSE(window.hasImpl());
+    turn();
+    EXPECT_EQ(terminate.count(), 1);
+}
+
+TEST_F(WindowTest, ClosingTheMainWindowQuitsTheApplication)
+{
+    TerminateCounter terminate;
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(mainWindowData()));
+    window.destroy();
+    EXPECT_TRUE(m_app->isQuitting());
+    EXPECT_TRUE(m_app->seen.empty()); // posted without asking
+    turn();
+    EXPECT_EQ(terminate.count(), 1);
 }
 
 TEST_F(WindowTest, AnAutoDeleteWindowIsDeletedWithItsNativeWindow)

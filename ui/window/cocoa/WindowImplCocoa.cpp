@@ -423,7 +423,9 @@ void WindowImpl::createWindow(WindowBase::CreateData const& data, eWindowClass, 
     if (data.style & 0x2000)
         send(window, selector("setLevel:"), static_cast<long>(1000));
     ZV::GP::Point const topLeft = (data.flags & Flags::kFlagPosition) ? ZV::GP::Point(data.rect.left, data.rect.top) : ZV::GP::Point(100, 100);
-    send(window, selector("setFrameOrigin:"), NSPoint{static_cast<double>(topLeft.x), primaryDisplayTop() - topLeft.y - content.height});
+    // The frame's top-left corner: the frame may be taller than the content (a title bar).
+    double const frameHeight = frameOf(window).size.height;
+    send(window, selector("setFrameOrigin:"), NSPoint{static_cast<double>(topLeft.x), primaryDisplayTop() - topLeft.y - frameHeight});
     if (data.style & 0x1000) {
         send(window, selector("setOpaque:"), static_cast<unsigned char>(0));
         send(window, selector("setBackgroundColor:"), id(nullptr));
