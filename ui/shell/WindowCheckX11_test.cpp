@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "platform/appkit/x11/test/WindowProbe.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,27 +17,7 @@
 
 namespace {
 
-Window findWindow(Display* display, Window parent, std::string const& title)
-{
-    Window root, up, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (title == name)
-                found = children[i];
-            XFree(name);
-        }
-        if (!found)
-            found = findWindow(display, children[i], title);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
+using namespace platform::appkit::x11::probe;
 
 // Other tests open and close windows on the same server at the same time: a window can vanish
 // between XQueryTree and XFetchName. Xlib's default handler would end the test program for that.
@@ -83,29 +61,14 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     EXPECT_EQ(attributes.height, 335);
 
     // The picture: a blue ground with a yellow block at (20, 20), 100 by 50.
-    auto pixel = [&](int x, int y) {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long const p = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
-        if (image)
-            XDestroyImage(image);
-        return p;
-    };
+    auto pixel = [&](int x, int y) { return pixelAt(display, window, x, y); };
     EXPECT_TRUE(waitFor([&] { return pixel(5, 5) == 0x2060A0; }, std::chrono::seconds(30))) << std::hex << pixel(5, 5);
     EXPECT_EQ(pixel(30, 30), 0xE0C040u);
     EXPECT_EQ(pixel(119, 69), 0xE0C040u);
     EXPECT_EQ(pixel(120, 70), 0x2060A0u);
     EXPECT_EQ(pixel(626, 334), 0x2060A0u);
 
-    // What a window manager sends when the user presses the close button (ICCCM 4.2.8.1).
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &message);
-    XFlush(display);
+    sendDeleteWindow(display, window);
 
     int status = -1;
     bool const ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(60));

@@ -4,8 +4,7 @@
 //   - CPU time (user + system) the program uses per second while idle with its 40 ms tick.
 // Usage: xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bin/WindowStartup_bench
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "platform/appkit/x11/test/WindowProbe.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,38 +22,11 @@
 
 namespace {
 
+using namespace platform::appkit::x11::probe;
+
 using Clock = std::chrono::steady_clock;
 
-Window findWindow(Display* display, Window parent, char const* title)
-{
-    Window root, up, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::string(name) == title)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 int errorHandler(Display*, XErrorEvent*) { return 0; } // the window may vanish between calls
-
-unsigned long pixelAt(Display* display, Window window, int x, int y)
-{
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    unsigned long const p = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
-    if (image)
-        XDestroyImage(image);
-    return p;
-}
 
 double cpuSeconds(pid_t pid)
 {
@@ -91,16 +63,8 @@ pid_t launch(std::string const& program)
 
 void closeAndReap(Display* display, Window window, pid_t child)
 {
-    if (window) {
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = window;
-        message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        XSendEvent(display, window, False, NoEventMask, &message);
-        XFlush(display);
-    }
+    if (window)
+        sendDeleteWindow(display, window);
     auto const end = Clock::now() + std::chrono::seconds(5);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) != child) {

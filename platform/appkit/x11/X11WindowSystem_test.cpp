@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/x11/X11WindowSystem.h"
+#include "platform/appkit/x11/test/WindowProbe.h"
 
 #include <X11/Xlib.h>
 
@@ -63,32 +64,9 @@ TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage
     EXPECT_EQ(shown.pixel(63, 10), 0xFF112233u);
 
     Display* other = XOpenDisplay(nullptr);
-    Window const id = [&] {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
-        for (unsigned i = 0; i < count; ++i) {
-            char* name = nullptr;
-            if (XFetchName(other, children[i], &name) && name) {
-                if (std::string(name) == "x11 back end")
-                    found = children[i];
-                XFree(name);
-            }
-        }
-        if (children)
-            XFree(children);
-        return found;
-    }();
+    Window const id = x11::probe::findWindow(other, DefaultRootWindow(other), "x11 back end");
     ASSERT_NE(id, 0u);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = id;
-    message.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
-    XSendEvent(other, id, False, NoEventMask, &message);
-    XFlush(other);
+    x11::probe::sendDeleteWindow(other, id);
     EXPECT_TRUE(pump(*system, [&] { return events.closes == 1; }));
     XCloseDisplay(other);
 }
