@@ -1,7 +1,6 @@
 #include "platform/dispatch/Dispatch.h"
 
-#include "platform/darwin/VirtualClock.h"
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/test/VirtualTimeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DispatchTest : public ::testing::Test {
-protected:
-    void SetUp() override { RunLoop::main().reset(); }
-    void TearDown() override { RunLoop::main().reset(); }
-    platform::darwin::VirtualClock m_clock;
-    platform::darwin::ScopedClock m_scoped{m_clock};
+class DispatchTest : public platform::foundation::testing::VirtualTimeTest {
 };
 
 TEST_F(DispatchTest, AfterRunsOnceItsTimeHasComeAndCancelledBlocksNever)

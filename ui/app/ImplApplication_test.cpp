@@ -1,7 +1,6 @@
 #include "ui/app/ImplApplication.h"
 
-#include "platform/darwin/VirtualClock.h"
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/test/VirtualTimeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DeferredCallsTest : public ::testing::Test {
+class DeferredCallsTest : public platform::foundation::testing::VirtualTimeTest {
 protected:
-    void SetUp() override { RunLoop::main().reset(); }
-    void TearDown() override { RunLoop::main().reset(); }
-    void runFor(platform::darwin::Duration d)
-    {
-        RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now() + d, false);
-    }
-    platform::darwin::VirtualClock m_clock;
-    platform::darwin::ScopedClock m_scoped{m_clock};
     Application* m_app = nullptr; // the implementation never touches its owner here
 };
 

@@ -5,8 +5,7 @@
 
 #include "platform/appkit/core/AppKit.h"
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
-#include "platform/darwin/VirtualClock.h"
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/test/VirtualTimeTest.h"
 #include "ui/app/AppModule.h"
 #include "ui/app/Application.h"
 #include "ui/app/Lib.h"
@@ -81,14 +80,14 @@ private:
     id m_object = nullptr;
 };
 
-class UITest : public ::testing::Test {
+class UITest : public platform::foundation::testing::VirtualTimeTest {
 protected:
     void SetUp() override
     {
+        VirtualTimeTest::SetUp();
         testModule(); // constructed first: the current module
         ASSERT_TRUE(platform::appkit::selectWindowSystem("headless"));
         m_system = platform::appkit::headless::HeadlessWindowSystem::current();
-        platform::foundation::RunLoop::main().reset();
         platform::appkit::ensureAppKit();
         // The program's own application class, as main makes it.
         platform::objc::send<id>(platform::objc::getClass("ZVCocoaStandaloneApplication"), platform::objc::selector("sharedApplication"));
@@ -102,17 +101,9 @@ protected:
         turn();
         testModule().destroyApplication();
         Lib::deInit();
-        platform::foundation::RunLoop::main().reset();
-    }
-    // One turn of the main loop: pending calls, due timers, native events, painting.
-    void turn() { runFor(platform::darwin::Duration::zero()); }
-    void runFor(platform::darwin::Duration d)
-    {
-        platform::foundation::RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now() + d, false);
+        VirtualTimeTest::TearDown();
     }
 
-    platform::darwin::VirtualClock m_clock;
-    platform::darwin::ScopedClock m_scoped{m_clock};
     platform::appkit::headless::HeadlessWindowSystem* m_system = nullptr;
     TestApplication* m_app = nullptr; // owned by the module
 };

@@ -1,7 +1,6 @@
 #include "ui/timer/EventTimerManager.h"
 
-#include "platform/darwin/VirtualClock.h"
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/test/VirtualTimeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +33,8 @@ struct Recorder : EventTarget {
     }
 };
 
-class EventTimerManagerTest : public ::testing::Test {
+class EventTimerManagerTest : public platform::foundation::testing::VirtualTimeTest {
 protected:
-    void SetUp() override { RunLoop::main().reset(); }
-    void TearDown() override { RunLoop::main().reset(); }
-    // Runs the main loop for the virtual time.
-    void runFor(platform::darwin::Duration d)
-    {
-        RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now() + d, false);
-    }
-    platform::darwin::VirtualClock m_clock;
-    platform::darwin::ScopedClock m_scoped{m_clock};
     std::vector<std::string> m_log;
 };
 

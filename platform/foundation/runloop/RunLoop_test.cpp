@@ -1,6 +1,6 @@
 #include "platform/foundation/runloop/RunLoop.h"
 
-#include "platform/darwin/VirtualClock.h"
+#include "platform/foundation/runloop/test/VirtualTimeTest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +8,16 @@
 #include <vector>
 
 using namespace platform::foundation;
-using platform::darwin::ScopedClock;
-using platform::darwin::VirtualClock;
 using namespace std::chrono_literals;
 
 namespace {
 
-class RunLoopTest : public ::testing::Test {
+class RunLoopTest : public platform::foundation::testing::VirtualTimeTest {
 protected:
-    void SetUp() override { RunLoop::main().reset(); }
-    void TearDown() override { RunLoop::main().reset(); }
     std::shared_ptr<RunLoopTimer> timerAt(Duration after, std::function<void()> fn)
     {
         return std::make_shared<RunLoopTimer>(platform::darwin::now() + after, std::move(fn));
     }
-    VirtualClock m_clock;
-    ScopedClock m_scoped{m_clock};
     RunLoop& m_loop = RunLoop::main();
 };
 
