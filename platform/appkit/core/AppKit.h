@@ -85,8 +85,8 @@ void ensureAppKit();
 // The shared application, nil before +sharedApplication.
 id NSApp();
 
-// A window's native window (null before it was first shown and after it closed), and its
-// backing store as last drawn. For tests and the window layer's diagnostics.
+// A window's native window, made (unmapped) with the window; null after it closed. Owned by
+// the window. For tests and the window layer's diagnostics.
 INativeWindow* nativeWindowOf(id window);
 
 // NSScreen: the screens, primary first, in Cocoa coordinates.

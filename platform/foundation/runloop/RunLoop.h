@@ -85,10 +85,11 @@ public:
     int addBeforeWaitingObserver(std::function<void()> observer);
     void removeObserver(int id);
 
-    // Main thread: runs the loop in the mode until the limit, until stop(), or, when asked, until
-    // one call, timer or native event has been handled. Nested runs are allowed.
+    // Main thread; blocks: runs the loop in the mode until the limit, until stop(), or, when
+    // asked, until one call, timer or native event has been handled. Nested runs are allowed.
+    // A stop() that came while no run was in progress ends the next run at once (CFRunLoopStop).
     Result runMode(std::string const& mode, std::optional<TimePoint> limit, bool returnAfterSourceHandled);
-    // Main thread: runs the default mode until stop().
+    // Main thread; blocks: runs the default mode until stop().
     void run();
     // Any thread: makes the innermost runMode in progress return Stopped.
     void stop();

@@ -34,18 +34,20 @@ using IOServiceInterestCallback = void (*)(void* refcon, io_service_t service, n
 io_connect_t IORegisterForSystemPower(void* refcon, IONotificationPortRef* port, IOServiceInterestCallback callback, io_object_t* notifier);
 // Main thread: ends the registration of the notifier; 0 on success.
 IOReturn IODeregisterForSystemPower(io_object_t* notifier);
+// Main thread: frees the port (and ends a registration still made through it); null is ignored.
 void IONotificationPortDestroy(IONotificationPortRef port);
+// The port's run-loop source, owned by the port; null for a null port.
 CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef port);
 // Main thread: messages of the port are delivered while the main loop runs in the mode.
 void CFRunLoopAddSource(void* runLoop, CFRunLoopSourceRef source, char const* mode);
 void* CFRunLoopGetCurrent();
-// Acknowledges a sleep message; counted for postSystemPowerMessage's callers.
+// Any thread: acknowledges a sleep message; counted for postSystemPowerMessage's callers.
 IOReturn IOAllowPowerChange(io_connect_t connect, long notificationId);
 
 // Any thread: sends the message to every registration whose source is in the run loop. The
 // message argument is a fresh notification id; returns it.
 long postSystemPowerMessage(natural_t messageType);
-// How many times IOAllowPowerChange acknowledged the id.
+// Any thread: how many times IOAllowPowerChange acknowledged the id.
 int powerChangeAcknowledgements(long notificationId);
 
 } // namespace platform::iokit
