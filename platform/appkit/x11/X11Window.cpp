@@ -182,7 +182,9 @@ void X11Window::handle(XEvent& event)
         break;
     }
     case ClientMessage:
-        if (static_cast<Atom>(event.xclient.data.l[0]) == m_system.atom("WM_DELETE_WINDOW"))
+        // ICCCM 4.2.8: a WM_PROTOCOLS message naming WM_DELETE_WINDOW is the close button.
+        if (event.xclient.message_type == m_system.atom("WM_PROTOCOLS") && event.xclient.format == 32
+            && static_cast<Atom>(event.xclient.data.l[0]) == m_system.atom("WM_DELETE_WINDOW"))
             m_events.nativeCloseRequested();
         break;
     case FocusIn:

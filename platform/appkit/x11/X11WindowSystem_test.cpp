@@ -66,8 +66,18 @@ TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage
     Display* other = XOpenDisplay(nullptr);
     Window const id = x11::probe::findWindow(other, DefaultRootWindow(other), "x11 back end");
     ASSERT_NE(id, 0u);
+    // A client message of another type that happens to name WM_DELETE_WINDOW is no close.
+    XEvent odd{};
+    odd.xclient.type = ClientMessage;
+    odd.xclient.window = id;
+    odd.xclient.message_type = XInternAtom(other, "ZV_NOT_A_PROTOCOL", False);
+    odd.xclient.format = 32;
+    odd.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    XSendEvent(other, id, False, NoEventMask, &odd);
     x11::probe::sendDeleteWindow(other, id);
-    EXPECT_TRUE(pump(*system, [&] { return events.closes == 1; }));
+    EXPECT_TRUE(pump(*system, [&] { return events.closes >= 1; }));
+    system->dispatchPending();
+    EXPECT_EQ(events.closes, 1);
     XCloseDisplay(other);
 }
 
