@@ -1,5 +1,6 @@
 #include "ui/app/Application.h"
 
+#include "platform/appkit/core/AppKit.h"
 #include "platform/appkit/running/RunningApplications.h"
 #include "ui/app/AppModule.h"
 #include "ui/display/DisplayManager.h"

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace platform::appkit::x11::probe;
+using namespace platform::appkit::x11::test;
 
 // Other tests open and close windows on the same server at the same time: a window can vanish
 // between XQueryTree and XFetchName. Xlib's default handler would end the test program for that.

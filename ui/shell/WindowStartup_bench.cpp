@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace platform::appkit::x11::probe;
+using namespace platform::appkit::x11::test;
 
 using Clock = std::chrono::steady_clock;
 

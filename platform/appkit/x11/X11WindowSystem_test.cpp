@@ -64,7 +64,7 @@ TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage
     EXPECT_EQ(shown.pixel(63, 10), 0xFF112233u);
 
     Display* other = XOpenDisplay(nullptr);
-    Window const id = x11::probe::findWindow(other, DefaultRootWindow(other), "x11 back end");
+    Window const id = x11::test::findWindow(other, DefaultRootWindow(other), "x11 back end");
     ASSERT_NE(id, 0u);
     // A client message of another type that happens to name WM_DELETE_WINDOW is no close.
     XEvent odd{};
@@ -74,7 +74,7 @@ TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage
     odd.xclient.format = 32;
     odd.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
     XSendEvent(other, id, False, NoEventMask, &odd);
-    x11::probe::sendDeleteWindow(other, id);
+    x11::test::sendDeleteWindow(other, id);
     EXPECT_TRUE(pump(*system, [&] { return events.closes >= 1; }));
     system->dispatchPending();
     EXPECT_EQ(events.closes, 1);

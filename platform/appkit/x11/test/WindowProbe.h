@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace platform::appkit::x11::probe {
+namespace platform::appkit::x11::test {
 
 // The first window below `parent` (at any depth, as window managers reparent) whose name is
 // the title; 0 when there is none.
@@ -59,4 +59,4 @@ inline void sendDeleteWindow(Display* display, Window window)
     XFlush(display);
 }
 
-} // namespace platform::appkit::x11::probe
+} // namespace platform::appkit::x11::test
