@@ -26,17 +26,17 @@ void VirtualClock::sleepFor(Duration duration)
         return;
     }
     TimePoint const end = m_now + duration;
-    ++m_sleepers;
+    auto const entry = m_sleeperEnds.insert(end);
     m_changed.notify_all();
     try {
         // boost's wait is an interruption point, so an interrupted sleeper leaves here too.
         while (m_now < end)
             m_changed.wait(lock);
     } catch (...) {
-        --m_sleepers;
+        m_sleeperEnds.erase(entry);
         throw;
     }
-    --m_sleepers;
+    m_sleeperEnds.erase(entry);
 }
 
 void VirtualClock::advance(Duration duration)
@@ -49,7 +49,7 @@ void VirtualClock::advance(Duration duration)
 int VirtualClock::sleepers() const
 {
     boost::lock_guard<boost::mutex> lock(m_mutex);
-    return m_sleepers;
+    return static_cast<int>(std::distance(m_sleeperEnds.upper_bound(m_now), m_sleeperEnds.end()));
 }
 
 ScopedClock::ScopedClock(IClock& clock) : m_previous(&platform::darwin::clock())

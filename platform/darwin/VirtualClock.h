@@ -8,6 +8,8 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <set>
+
 namespace platform::darwin {
 
 class VirtualClock final : public IClock {
@@ -27,7 +29,9 @@ public:
 
     // Moves time forward and wakes the sleepers whose end has come.
     void advance(Duration duration);
-    // The number of threads blocked in sleepFor (Manual mode).
+    // The number of threads in sleepFor whose end has not come yet (Manual mode). A sleeper
+    // that advance() has released stops counting at once, even before it runs again, so a test
+    // that advances only while others wait cannot run time on past a thread that is waking.
     int sleepers() const;
 
 private:
@@ -35,7 +39,7 @@ private:
     mutable boost::mutex m_mutex;
     boost::condition_variable m_changed;
     TimePoint m_now;
-    int m_sleepers = 0;
+    std::multiset<TimePoint> m_sleeperEnds;
 };
 
 // Installs a clock for the lifetime of the guard and restores the previous one after.

@@ -63,3 +63,14 @@ TEST(VirtualClock, ManualSleepIsAnInterruptionPoint)
     EXPECT_TRUE(interrupted);
     EXPECT_EQ(clock.sleepers(), 0);
 }
+
+TEST(VirtualClock, AReleasedSleeperStopsCountingBeforeItRunsAgain)
+{
+    VirtualClock clock(VirtualClock::Mode::Manual);
+    boost::thread sleeper([&] { clock.sleepFor(10ms); });
+    while (clock.sleepers() == 0)
+        boost::this_thread::yield();
+    clock.advance(10ms);
+    EXPECT_EQ(clock.sleepers(), 0);
+    sleeper.join();
+}

@@ -243,19 +243,29 @@ TEST_F(UpgradeLogicTest, RunningWorkerIsNeverReplacedAndStopsAtItsFinalWait)
     EXPECT_FALSE(logic.performUpdate(second));
     EXPECT_EQ(second.load(), 7);
 
-    // Let time pass whenever the worker (alone, or with the main thread) waits, until it has
-    // returned the device to application mode and sits in its final 5 s wait.
+    // Time passes in three phases. Until the firmware is back in application mode, whenever
+    // someone waits. During the close request, only while both the worker and the main thread
+    // wait, so that time cannot run on while the main thread is about to interrupt the worker.
+    // After it, whenever someone waits again (the worker is interrupted by then).
+    enum Phase { Updating, Closing, Closed };
+    std::atomic<Phase> phase{Updating};
     std::atomic<bool> ticking{true};
     boost::thread ticker([&] {
         while (ticking) {
-            if (manual.sleepers() > 0)
+            int const waiting = manual.sleepers();
+            bool const advance = phase == Closing ? waiting == 2
+                                 : phase == Updating ? waiting > 0 && firmware.mode() != fw::Mode::Application
+                                                     : waiting > 0;
+            if (advance)
                 manual.advance(1ms);
             boost::this_thread::yield();
         }
     });
     while (firmware.mode() != fw::Mode::Application)
         boost::this_thread::yield();
+    phase = Closing;
     logic.applicationCloseRequest();
+    phase = Closed;
     while (logic.isUpdateRunning()) {
     }
     ticking = false;
