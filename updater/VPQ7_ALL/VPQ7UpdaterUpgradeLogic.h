@@ -21,6 +21,14 @@
 
 namespace ZV {
 
+namespace UIA {
+class StandaloneWindow;
+}
+namespace ZWL {
+template <class WindowBase>
+class Window;
+}
+
 class VPQ7UpdaterUpgradeLogic {
 public:
     // Result codes of a download, stored once at the worker's end.
@@ -59,6 +67,8 @@ public:
     bool isUpdateRunning();
     // At quit: waits up to 500 ms more for the worker, then asks it to stop at its final wait.
     void applicationCloseRequest();
+    // Bound into the configuration for a debug window; this product has none.
+    void createDebugWindow(ZWL::Window<UIA::StandaloneWindow>* window) {}
 
     ZHL2::DFUDevice const& device() const { return m_device; }
 
