@@ -116,6 +116,37 @@ TEST_F(WindowTest, AWindowWillCloseArrivingWhileAnotherIsProcessedDoesNothing)
     platform::objc::send(secondWindow, platform::objc::selector("close"));
 }
 
+TEST_F(WindowTest, LevelStyleBitsGiveTheWindowLevelAndTheSavedWindowKind)
+{
+    struct Case {
+        u32 style;
+        long level;
+        int kind;
+    } const cases[] = {{0x0, 0, 3}, {0x100, 3, 4}, {0x100 | 0x800, 101, 3}, {0x100 | 0x2000, 1000, 3}, {0x2000, 1000, 3}};
+    for (auto c : cases) {
+        StandaloneWindow window;
+        Window::CreateData data;
+        data.style = c.style;
+        ASSERT_TRUE(window.create(data));
+        EXPECT_EQ(platform::objc::send<long>(static_cast<id>(window.getOSHandle()), platform::objc::selector("level")), c.level) << c.style;
+        WindowState state;
+        window.getImpl()->getState(state);
+        EXPECT_EQ(state.windowKind, c.kind) << c.style;
+        window.destroy();
+    }
+}
+
+TEST_F(WindowTest, DragEventsOfTheMainWindowGoOnToTheApplicationOtherWindowEventsDoNot)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create({}));
+    m_app->handler = [](u32 eventId, EventData*) { return eventId == kEventDragLeave; };
+    EventData empty;
+    EXPECT_TRUE(window.getImpl()->sendEvent(kEventDragLeave, &empty, false));
+    EXPECT_FALSE(window.getImpl()->sendEvent(kEventWindowMoved, &empty, false));
+    EXPECT_EQ(m_app->seen, std::vector<u32>{kEventDragLeave});
+}
+
 TEST_F(WindowTest, WithoutSizeAndPositionA400By300WindowAt100100)
 {
     RecordingWindow window;
