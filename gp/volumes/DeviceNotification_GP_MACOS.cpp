@@ -1,6 +1,11 @@
 // The run-time observer of the workspace's mount notices.
 #include "gp/volumes/DeviceNotification.h"
 
+#include "platform/dispatch/Dispatch.h"
+
+#include <functional>
+#include <utility>
+
 namespace ZV::GP {
 
 using platform::objc::selector;
@@ -60,6 +65,10 @@ ZVDeviceNotificationListener::Factory::Factory() {
 }
 
 bool DeviceNotification::initOS() {
+  // The workspace's watch of the mount table posts its notices through the main queue.
+  platform::objc::setWorkspaceMainThreadPost([](std::function<void()> task) {
+    platform::dispatch::dispatch_async(platform::dispatch::dispatch_get_main_queue(), std::move(task));
+  });
   ZVDeviceNotificationListener::s_pNSListener =
       send<id>(send<id>(ZVDeviceNotificationListener::theClass, selector("alloc")), selector("init"));
   // Without its class (not made at static initialisation) there is no observer and no notice.

@@ -1,7 +1,7 @@
 #include "gp/volumes/VolumeManager.h"
 #include "gp/volumes/VolumeManagerTestAccess.h"
-#include "platform/darwin/MainThread.h"
 #include "platform/darwin/system/Sysctl.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,10 @@ struct Services {
   ~Services() {
     VolumeManager::deInit();
     DeviceNotification::deInit();
-    platform::darwin::runQueuedTasks();
+    // A turn of the main run loop: what the mount watch posted before it stopped runs, and does
+    // nothing.
+    platform::foundation::RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode,
+                                                  platform::darwin::now(), false);
   }
 };
 

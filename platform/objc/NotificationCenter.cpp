@@ -32,6 +32,9 @@ struct CenterState {
 constexpr const char* kDidMount = "NSWorkspaceDidMountNotification";
 constexpr const char* kDidUnmount = "NSWorkspaceDidUnmountNotification";
 
+// The workspace's way to the main thread (setWorkspaceMainThreadPost).
+MainThreadPost s_workspacePost;
+
 Class s_centerClass = Nil;
 Class s_notificationClass = Nil;
 Class s_workspaceClass = Nil;
@@ -64,10 +67,10 @@ void updateMountWatch(id center) {
     s.mountWatcher.reset();
     return;
   }
-  if (s.mountWatcher) return;
+  if (s.mountWatcher || !s_workspacePost) return;
   const id workspace = s.workspace;
   s.mountWatcher = std::make_unique<platform::darwin::MountWatcher>(
-      [center, workspace](const platform::darwin::MountWatcher::Change& change) {
+      s_workspacePost, [center, workspace](const platform::darwin::MountWatcher::Change& change) {
         const UserInfo info{{"NSDevicePath", change.mountPoint}};
         send(center, selector("postNotificationName:object:userInfo:"),
              change.mounted ? kDidMount : kDidUnmount, workspace, &info);
@@ -156,6 +159,8 @@ void registerNotificationClasses(Class root) {
 }
 
 }  // namespace detail
+
+void setWorkspaceMainThreadPost(MainThreadPost post) { detail::s_workspacePost = std::move(post); }
 
 const char* notificationName(id notification) {
   if (notification == nil) return "";

@@ -43,6 +43,8 @@
 //                 watched (platform/darwin/mounts/MountWatcher.h) and every mount and unmount is
 //                 posted there on the main thread, with the workspace as the object and the
 //                 mount point under "NSDevicePath"; the watch ends with the last such observer.
+//                 The notices reach the main thread through the function given to
+//                 setWorkspaceMainThreadPost below; without one nothing is watched.
 //
 // Sending messages from C++ (what `[obj msg...]` compiles to):
 //   SEL s = selector("setFrame:scale:");
@@ -62,6 +64,7 @@
 #include <objc/message.h>
 #include <objc/runtime.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -101,6 +104,13 @@ bool respondsTo(id object, SEL sel);
 const char* notificationName(id notification);
 id notificationObject(id notification);
 const UserInfo* notificationUserInfo(id notification);
+
+// How the workspace's mount watch reaches the main thread: post(task) runs the task there later,
+// never inside the call, and may be called from any thread. The main queue lives in a library
+// above this one, so its user hands it in before observing mount notices; a watch already
+// running keeps the function it started with. Main thread.
+using MainThreadPost = std::function<void(std::function<void()>)>;
+void setWorkspaceMainThreadPost(MainThreadPost post);
 
 // A function pointer in the form class_addMethod and the class factory take.
 template <class F>

@@ -7,8 +7,8 @@
 #include "gp/system/SystemInfo.h"
 #include "gp/volumes/VolumeManager.h"
 #include "gp/volumes/VolumeManagerTestAccess.h"
-#include "platform/darwin/MainThread.h"
 #include "platform/darwin/system/Sysctl.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ TEST(Lib, StartStopStart) {
   EXPECT_EQ(Application::s_appSignature, FileTypeMacMagic("ABCD"));
   EXPECT_STREQ(Application::s_pAppName, "VIREO PILOTA Q7 UPDATER") << "a null name keeps the name";
   Lib::deInit();
-  platform::darwin::runQueuedTasks();
+  platform::foundation::RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode,
+                                                platform::darwin::now(), false);
 }
 
 struct MountNoticeRecorder : VolumeChangeListener {

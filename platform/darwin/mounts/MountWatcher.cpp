@@ -1,6 +1,5 @@
 #include "platform/darwin/mounts/MountWatcher.h"
 
-#include "platform/darwin/MainThread.h"
 #include "platform/darwin/mounts/Mounts.h"
 #include "platform/darwin/system/Sysctl.h"
 
@@ -14,7 +13,8 @@
 
 namespace platform::darwin {
 
-MountWatcher::MountWatcher(Listener listener) : m_delivery(std::make_shared<Delivery>()) {
+MountWatcher::MountWatcher(Post post, Listener listener)
+    : m_post(std::move(post)), m_delivery(std::make_shared<Delivery>()) {
   m_delivery->listener = std::move(listener);
 }
 
@@ -104,7 +104,7 @@ void MountWatcher::check() {
     m_known = std::move(now);
   }
   for (auto& change : changes) {
-    dispatchToMainThread([delivery = m_delivery, change = std::move(change)] {
+    m_post([delivery = m_delivery, change = std::move(change)] {
       Listener listener;
       {
         std::lock_guard lock(delivery->mutex);

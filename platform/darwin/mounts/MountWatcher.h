@@ -1,6 +1,7 @@
 #pragma once
 // Watches the mount table (/proc/self/mountinfo under systemRoot()) and reports every mount and
-// unmount to a listener on the main thread (platform/darwin/MainThread.h).
+// unmount to a listener on the main thread, through the post function its owner gives it (the
+// main queue lives in a library above this one).
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,9 +18,13 @@ class MountWatcher {
     std::string mountPoint;
   };
   using Listener = std::function<void(const Change&)>;
+  using Task = std::function<void()>;
+  // Runs the task on the main thread later, never inside the call; callable from any thread.
+  using Post = std::function<void(Task)>;
 
-  // The listener runs on the main thread, one call per change, until stop.
-  explicit MountWatcher(Listener listener);
+  // The listener runs on the main thread, one call per change, until stop; each change reaches
+  // the main thread as one task given to post.
+  MountWatcher(Post post, Listener listener);
   // Stops the watch.
   ~MountWatcher();
   MountWatcher(const MountWatcher&) = delete;
@@ -30,7 +35,8 @@ class MountWatcher {
   // not started (nothing is watched then); true at once when already watching. Any thread.
   bool start();
   // Ends the watch and joins the thread; changes handed to the main thread but not yet delivered
-  // are dropped. Any thread but the main thread's listener call itself.
+  // are dropped (their tasks still run, and do nothing). Any thread but the main thread's
+  // listener call itself.
   void stop();
   // Compares the table with the known one and hands the differences to the main thread: unmounts
   // first, then mounts in the table's order. What the watch thread does on every signal; tests
@@ -47,6 +53,7 @@ class MountWatcher {
   std::map<std::string, int> readTable(std::vector<std::string>* order) const;
   void run(int tableFd, int stopFd);
 
+  Post m_post;
   std::shared_ptr<Delivery> m_delivery;
   std::mutex m_mutex;                   // the known table
   std::map<std::string, int> m_known;  // mount point -> times mounted

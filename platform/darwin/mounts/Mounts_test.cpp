@@ -1,7 +1,8 @@
-#include "platform/darwin/MainThread.h"
 #include "platform/darwin/mounts/MountWatcher.h"
 #include "platform/darwin/mounts/Mounts.h"
 #include "platform/darwin/system/Sysctl.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform::darwin;
+using platform::foundation::RunLoop;
 namespace fs = std::filesystem;
 
 namespace {
@@ -106,31 +109,59 @@ TEST(Mounts, VolumesWithLabelsAndUuids) {
 
 struct Recorder {
   std::vector<std::string> changes;
+  bool offMain = false;  // a change told outside the main thread
   MountWatcher::Listener listener() {
-    return [this](const MountWatcher::Change& c) { changes.push_back((c.mounted ? "+" : "-") + c.mountPoint); };
+    return [this](const MountWatcher::Change& c) {
+      offMain = offMain || !platform::foundation::isMainThread();
+      changes.push_back((c.mounted ? "+" : "-") + c.mountPoint);
+    };
+  }
+};
+
+// Posts to the process's main queue and counts the tasks that have run there.
+struct MainQueue {
+  std::size_t ran = 0;
+  MainQueue() { RunLoop::main().reset(); }
+  ~MainQueue() { RunLoop::main().reset(); }
+  MountWatcher::Post post() {
+    return [this](MountWatcher::Task task) {
+      using namespace platform::dispatch;
+      dispatch_async(dispatch_get_main_queue(), [this, task = std::move(task)] {
+        task();
+        ++ran;
+      });
+    };
+  }
+  // One turn of the main run loop: runs what is posted, then returns. The count of tasks run.
+  std::size_t turn() {
+    const std::size_t before = ran;
+    RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, now(), false);
+    return ran - before;
   }
 };
 
 TEST(MountWatcher, ChangesReachTheMainThread) {
   FixtureRoot fixture;
   fixture.mountTable(kTable);
+  MainQueue queue;
   Recorder recorder;
-  MountWatcher watcher(recorder.listener());
+  MountWatcher watcher(queue.post(), recorder.listener());
   ASSERT_TRUE(watcher.start());
 
   fixture.mountTable(std::string(kTable) +
                      "29 21 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
                      "30 21 8:49 / /media/usb rw - vfat /dev/sdd1 rw\n");
-  watcher.check();
+  std::thread([&watcher] { watcher.check(); }).join();
   EXPECT_TRUE(recorder.changes.empty()) << "delivered on the main thread, not inside check";
-  EXPECT_EQ(runQueuedTasks(), 2u);
+  EXPECT_EQ(queue.turn(), 2u);
   EXPECT_EQ(recorder.changes, (std::vector<std::string>{"+/media/cdrom", "+/media/usb"}));
+  EXPECT_FALSE(recorder.offMain) << "checked on another thread, told on the main thread";
 
   recorder.changes.clear();
   fixture.mountTable(std::string(kTable) + "30 21 8:49 / /media/usb rw - vfat /dev/sdd1 rw\n"
                                            "31 30 8:50 / /media/usb rw - ext4 /dev/sde1 rw\n");
   watcher.check();
-  runQueuedTasks();
+  queue.turn();
   EXPECT_EQ(recorder.changes, (std::vector<std::string>{"-/media/cdrom", "+/media/usb"}))
       << "a second mount on the same point counts";
 
@@ -138,22 +169,23 @@ TEST(MountWatcher, ChangesReachTheMainThread) {
   fixture.mountTable(std::string(kTable));
   watcher.check();
   watcher.stop();
-  EXPECT_EQ(runQueuedTasks(), 2u);
+  EXPECT_EQ(queue.turn(), 2u);
   EXPECT_TRUE(recorder.changes.empty()) << "nothing is delivered after stop";
 }
 
-TEST(MountWatcher, InstalledDispatcherCarriesTheChanges) {
+TEST(MountWatcher, ThePostFunctionCarriesTheChanges) {
   FixtureRoot fixture;
   fixture.mountTable(kTable);
-  std::vector<Task> carried;
-  setMainThreadDispatcher([&carried](Task t) { carried.push_back(std::move(t)); });
+  MainQueue queue;
+  std::vector<MountWatcher::Task> carried;
   Recorder recorder;
-  MountWatcher watcher(recorder.listener());
+  MountWatcher watcher([&carried](MountWatcher::Task t) { carried.push_back(std::move(t)); },
+                       recorder.listener());
   ASSERT_TRUE(watcher.start());
   fixture.mountTable("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
   watcher.check();
-  setMainThreadDispatcher(nullptr);
-  EXPECT_EQ(runQueuedTasks(), 0u);
+  EXPECT_EQ(queue.turn(), 0u);
+  EXPECT_TRUE(recorder.changes.empty()) << "only the post function reaches the main thread";
   ASSERT_EQ(carried.size(), 7u);
   for (auto& task : carried) task();
   EXPECT_EQ(recorder.changes.front(), "-/boot/efi");
@@ -161,19 +193,21 @@ TEST(MountWatcher, InstalledDispatcherCarriesTheChanges) {
 
 TEST(MountWatcher, StartFailsWithoutATable) {
   FixtureRoot fixture;
+  MainQueue queue;
   Recorder recorder;
-  MountWatcher watcher(recorder.listener());
+  MountWatcher watcher(queue.post(), recorder.listener());
   EXPECT_FALSE(watcher.start());
 }
 
 TEST(MountWatcher, WatchesTheRealTable) {
   // Nothing changes here; the thread starts, waits on the kernel's table and stops.
+  MainQueue queue;
   Recorder recorder;
-  MountWatcher watcher(recorder.listener());
+  MountWatcher watcher(queue.post(), recorder.listener());
   ASSERT_TRUE(watcher.start());
   EXPECT_TRUE(watcher.start());
   watcher.stop();
-  runQueuedTasks();
+  queue.turn();
   EXPECT_TRUE(recorder.changes.empty());
 }
 
