@@ -1,6 +1,7 @@
 #include "platform/appkit/pasteboard/Pasteboard.h"
 
 #include "platform/appkit/pasteboard/ClipboardSystem.h"
+#include "platform/foundation/strings/Utf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,38 +22,7 @@ bool isMoreSpecific(std::string const& type, std::string const& general)
 
 std::u16string utf16FromUtf8(PasteboardData const& bytes)
 {
-    std::u16string out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t const lead = bytes[i];
-        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0) {
-            ++i; // an invalid lead byte is dropped, as is a sequence cut short below
-            continue;
-        }
-        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= bytes.size() || (bytes[i + k] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (!ok) {
-            ++i;
-            continue;
-        }
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
+    return foundation::utfConvert<char16_t>(bytes.data(), bytes.data() + bytes.size());
 }
 
 std::optional<std::u16string> stringOf(NSPasteboardItem const& item)

@@ -4,6 +4,7 @@
 #include "platform/appkit/alert/dialog/TextRenderer.h"
 #include "platform/appkit/core/Internal.h"
 #include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/strings/Utf.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -45,21 +46,7 @@ std::string typed(std::uint32_t keysym)
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return {};
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    foundation::appendCodePoint(out, cp);
     return out;
 }
 

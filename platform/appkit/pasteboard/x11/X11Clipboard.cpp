@@ -1,6 +1,7 @@
 #include "platform/appkit/pasteboard/x11/X11Clipboard.h"
 
 #include "platform/darwin/Clock.h"
+#include "platform/foundation/strings/Utf.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,45 +25,14 @@ std::string utf8FromUtf16(PasteboardData const& bytes)
 {
     std::u16string units(bytes.size() / 2, u'\0');
     std::copy_n(bytes.begin(), units.size() * 2, reinterpret_cast<std::uint8_t*>(units.data()));
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            continue; // an unpaired surrogate has no UTF-8 form
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return foundation::utfConvert<char>(units.data(), units.data() + units.size());
 }
 
 PasteboardData utf8FromLatin1(PasteboardData const& bytes)
 {
     PasteboardData out;
-    for (std::uint8_t b : bytes) {
-        if (b < 0x80) {
-            out.push_back(b);
-        } else {
-            out.push_back(static_cast<std::uint8_t>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<std::uint8_t>(0x80 | (b & 0x3F)));
-        }
-    }
+    for (std::uint8_t b : bytes)
+        foundation::appendCodePoint(out, b); // Latin-1 bytes are the first 256 code points
     return out;
 }
 
