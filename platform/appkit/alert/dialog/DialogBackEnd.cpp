@@ -1,8 +1,6 @@
 #include "platform/appkit/alert/dialog/DialogBackEnd.h"
 
-#include "platform/appkit/alert/dialog/TextRenderer.h"
-#include "platform/appkit/core/Internal.h"
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/appkit/dialog/ModalDialog.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,73 +13,39 @@ constexpr int kWidth = 420;
 constexpr int kMargin = 20;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 10;
-constexpr std::uint32_t kReturn = 0xFF0D, kKeypadEnter = 0xFF8D, kEscape = 0xFF1B;
-char const* const kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-char const* const kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-void fill(coregraphics::Bitmap& b, PixelRect r, std::uint32_t colour)
-{
-    for (int y = std::max(0, r.top); y < std::min(b.height, r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(b.width, r.right); ++x) {
-            std::uint8_t* p = b.row(y) + x * 4;
-            p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF, p[3] = 0xFF;
-        }
-}
-
-class Dialog final : public INativeWindowEvents {
+class Dialog final : public dialog::ModalDialog {
 public:
     explicit Dialog(Alert const& alert) : m_alert(alert) {}
 
     int run()
     {
         layout();
-        std::vector<ScreenInfo> screens = windowSystem().screens();
-        PixelRect const screen = screens.empty() ? PixelRect{0, 0, kWidth, m_height} : screens.front().visibleFrame;
-        int const left = screen.left + (screen.width() - kWidth) / 2;
-        int const top = screen.top + std::max(0, (screen.height() - m_height) / 3);
-        NativeWindowParams params;
-        params.title = m_alert.messageText;
-        params.client = {left, top, left + kWidth, top + m_height};
-        params.resizable = false;
-        m_native = windowSystem().createWindow(params, *this);
-        if (!m_native)
+        if (!runWindow(m_alert.messageText, kWidth, m_height))
             return m_alert.buttons[m_alert.defaultButton].tag;
-        paint();
-        m_native->setVisible(true);
-        m_native->activate();
-        bool const outer = detail::modalSessionRunning();
-        detail::setModalSessionRunning(true);
-        auto& loop = foundation::RunLoop::main();
-        while (!m_answer)
-            loop.runMode(foundation::NSModalPanelRunLoopMode, std::nullopt, true);
-        detail::setModalSessionRunning(outer);
-        m_native.reset();
         return *m_answer;
     }
 
     void nativeCloseRequested() override { cancel(); }
-    void nativeExposed(PixelRect area) override { m_native->present(m_canvas, area); }
-    void nativeGeometryChanged(PixelRect) override {}
-    void nativeFocusChanged(bool) override {}
     void nativeKeyDown(std::uint32_t keysym) override
     {
-        if (keysym == kReturn || keysym == kKeypadEnter)
+        if (keysym == dialog::kReturn || keysym == dialog::kKeypadEnter)
             m_answer = m_alert.buttons[m_alert.defaultButton].tag;
-        else if (keysym == kEscape)
+        else if (keysym == dialog::kEscape)
             cancel();
     }
     void nativeButtonDown(int button, int x, int y) override
     {
         if (button != 1)
             return;
-        for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-            PixelRect const& r = m_buttons[i];
-            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+        for (std::size_t i = 0; i < m_buttons.size(); ++i)
+            if (contains(m_buttons[i], x, y))
                 m_answer = m_alert.buttons[i].tag;
-        }
     }
 
 private:
+    bool answered() const override { return m_answer.has_value(); }
+
     void cancel()
     {
         for (Button const& b : m_alert.buttons)
@@ -111,7 +75,7 @@ private:
         }
     }
 
-    void paint()
+    void paint() override
     {
         m_canvas.resize(kWidth, m_height, 0xFFECECEC);
         int y = kMargin;
@@ -124,27 +88,15 @@ private:
             m_text.draw(m_canvas, kMargin, y, line, 0x202020);
             y += m_text.lineHeight();
         }
-        for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-            PixelRect const r = m_buttons[i];
-            bool const isDefault = i == m_alert.defaultButton;
-            fill(m_canvas, r, 0xFF808080);
-            fill(m_canvas, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, isDefault ? 0xFF2A6FDB : 0xFFFFFFFF);
-            std::string const& title = m_alert.buttons[i].title;
-            int const tx = r.left + (r.width() - m_text.width(title)) / 2;
-            int const ty = r.top + (r.height() - m_text.lineHeight()) / 2;
-            m_text.draw(m_canvas, tx, ty, title, isDefault ? 0xFFFFFF : 0x000000);
-        }
+        for (std::size_t i = 0; i < m_buttons.size(); ++i)
+            drawButton(m_buttons[i], m_alert.buttons[i].title, i == m_alert.defaultButton);
     }
 
     Alert const& m_alert;
-    TextRenderer m_text{kRegularFont, 13};
-    TextRenderer m_bold{kBoldFont, 14};
     std::vector<std::string> m_lines, m_titleLines;
     std::vector<PixelRect> m_buttons;
     int m_buttonTop = 0;
     int m_height = 0;
-    coregraphics::Bitmap m_canvas;
-    std::unique_ptr<INativeWindow> m_native;
     std::optional<int> m_answer;
 };
 

@@ -1,12 +1,9 @@
 #include "platform/appkit/panels/dialog/PanelDialog.h"
 
 #include "platform/appkit/alert/Alert.h"
-#include "platform/appkit/alert/dialog/TextRenderer.h"
-#include "platform/appkit/core/Internal.h"
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/appkit/dialog/ModalDialog.h"
 #include "platform/foundation/strings/Utf.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -21,18 +18,6 @@ constexpr int kFieldTop = 48;
 constexpr int kFieldHeight = 26;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonWidth = 90;
-constexpr std::uint32_t kReturn = 0xFF0D, kKeypadEnter = 0xFF8D, kEscape = 0xFF1B, kBackSpace = 0xFF08;
-char const* const kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-char const* const kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-void fill(coregraphics::Bitmap& b, PixelRect r, std::uint32_t colour)
-{
-    for (int y = std::max(0, r.top); y < std::min(b.height, r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(b.width, r.right); ++x) {
-            std::uint8_t* p = b.row(y) + x * 4;
-            p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF, p[3] = 0xFF;
-        }
-}
 
 // The character of a key symbol (Latin-1 symbols are their code points, others carry the code
 // point with 0x01000000), as UTF-8; empty for keys that type nothing.
@@ -50,7 +35,7 @@ std::string typed(std::uint32_t keysym)
     return out;
 }
 
-class Dialog final : public INativeWindowEvents {
+class Dialog final : public dialog::ModalDialog {
 public:
     explicit Dialog(PanelRequest const& request) : m_request(request)
     {
@@ -65,41 +50,19 @@ public:
 
     PanelAnswer run()
     {
-        std::vector<ScreenInfo> screens = windowSystem().screens();
-        PixelRect const screen = screens.empty() ? PixelRect{0, 0, kWidth, kHeight} : screens.front().visibleFrame;
-        int const left = screen.left + (screen.width() - kWidth) / 2;
-        int const top = screen.top + std::max(0, (screen.height() - kHeight) / 3);
-        NativeWindowParams params;
-        params.title = !m_request.title.empty() ? m_request.title : m_prompt;
-        params.client = {left, top, left + kWidth, top + kHeight};
-        params.resizable = false;
-        m_native = windowSystem().createWindow(params, *this);
-        if (!m_native)
+        if (!runWindow(!m_request.title.empty() ? m_request.title : m_prompt, kWidth, kHeight))
             return {};
-        paint();
-        m_native->setVisible(true);
-        m_native->activate();
-        bool const outer = detail::modalSessionRunning();
-        detail::setModalSessionRunning(true);
-        auto& loop = foundation::RunLoop::main();
-        while (!m_answer)
-            loop.runMode(foundation::NSModalPanelRunLoopMode, std::nullopt, true);
-        detail::setModalSessionRunning(outer);
-        m_native.reset();
         return *m_answer;
     }
 
     void nativeCloseRequested() override { m_answer = PanelAnswer{}; }
-    void nativeExposed(PixelRect area) override { m_native->present(m_canvas, area); }
-    void nativeGeometryChanged(PixelRect) override {}
-    void nativeFocusChanged(bool) override {}
     void nativeKeyDown(std::uint32_t keysym) override
     {
-        if (keysym == kReturn || keysym == kKeypadEnter) {
+        if (keysym == dialog::kReturn || keysym == dialog::kKeypadEnter) {
             confirm();
-        } else if (keysym == kEscape) {
+        } else if (keysym == dialog::kEscape) {
             m_answer = PanelAnswer{};
-        } else if (keysym == kBackSpace) {
+        } else if (keysym == dialog::kBackSpace) {
             // Removes the last code point: its continuation bytes and its lead byte.
             while (!m_field.empty() && (static_cast<unsigned char>(m_field.back()) & 0xC0) == 0x80)
                 m_field.pop_back();
@@ -113,16 +76,17 @@ public:
     }
     void nativeButtonDown(int button, int x, int y) override
     {
-        auto inside = [&](PixelRect const& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
         if (button != 1)
             return;
-        if (inside(m_confirmButton))
+        if (contains(m_confirmButton, x, y))
             confirm();
-        else if (inside(m_cancelButton))
+        else if (contains(m_cancelButton, x, y))
             m_answer = PanelAnswer{};
     }
 
 private:
+    bool answered() const override { return m_answer.has_value(); }
+
     void confirm()
     {
         Choice const choice = checkChoice(m_request, m_field);
@@ -143,20 +107,14 @@ private:
         m_answer = PanelAnswer{true, {*choice.path}};
     }
 
-    void repaint()
-    {
-        paint();
-        m_native->present(m_canvas, {0, 0, kWidth, kHeight});
-    }
-
-    void paint()
+    void paint() override
     {
         m_canvas.resize(kWidth, kHeight, 0xFFECECEC);
         std::string const heading = m_request.save ? "Save as:" : m_request.canChooseFiles ? "Open:" : "Choose a folder:";
         m_bold.draw(m_canvas, kMargin, 18, heading, 0x000000);
         PixelRect const field{kMargin, kFieldTop, kWidth - kMargin, kFieldTop + kFieldHeight};
-        fill(m_canvas, field, 0xFF808080);
-        fill(m_canvas, {field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, 0xFFFFFFFF);
+        fill(field, 0xFF808080);
+        fill({field.left + 1, field.top + 1, field.right - 1, field.bottom - 1}, 0xFFFFFFFF);
         // The end of a long path stays visible, with the caret after it.
         int const room = field.width() - 12;
         std::size_t start = 0;
@@ -169,7 +127,7 @@ private:
         int const textTop = field.top + (kFieldHeight - m_text.lineHeight()) / 2;
         m_text.draw(m_canvas, field.left + 5, textTop, shown, 0x000000);
         int const caret = field.left + 5 + m_text.width(shown) + 1;
-        fill(m_canvas, {caret, field.top + 4, caret + 1, field.bottom - 4}, 0xFF000000);
+        fill({caret, field.top + 4, caret + 1, field.bottom - 4}, 0xFF000000);
         int y = field.bottom + 8;
         if (!m_request.allowedFileTypes.empty()) {
             std::string types = "Types:";
@@ -182,28 +140,15 @@ private:
         y += m_text.lineHeight() + 4;
         if (!m_problem.empty())
             m_text.draw(m_canvas, kMargin, y, m_problem, 0xC00000);
-        button(m_confirmButton, m_prompt, true);
-        button(m_cancelButton, "Cancel", false);
-    }
-
-    void button(PixelRect r, std::string const& title, bool isDefault)
-    {
-        fill(m_canvas, r, 0xFF808080);
-        fill(m_canvas, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, isDefault ? 0xFF2A6FDB : 0xFFFFFFFF);
-        int const tx = r.left + (r.width() - m_text.width(title)) / 2;
-        int const ty = r.top + (r.height() - m_text.lineHeight()) / 2;
-        m_text.draw(m_canvas, tx, ty, title, isDefault ? 0xFFFFFF : 0x000000);
+        drawButton(m_confirmButton, m_prompt, true);
+        drawButton(m_cancelButton, "Cancel", false);
     }
 
     PanelRequest const& m_request;
-    alert::TextRenderer m_text{kRegularFont, 13};
-    alert::TextRenderer m_bold{kBoldFont, 14};
     std::string m_field;
     std::string m_prompt;
     std::string m_problem;
     PixelRect m_confirmButton, m_cancelButton;
-    coregraphics::Bitmap m_canvas;
-    std::unique_ptr<INativeWindow> m_native;
     std::optional<PanelAnswer> m_answer;
 };
 
