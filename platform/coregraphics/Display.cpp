@@ -1,6 +1,8 @@
 #include "platform/coregraphics/Display.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -63,5 +65,32 @@ void postMouseDelta(std::int32_t deltaX, std::int32_t deltaY)
     s_deltaX += deltaX;
     s_deltaY += deltaY;
 }
+
+} // namespace platform::coregraphics
+
+namespace platform::coregraphics {
+
+namespace {
+PointerWarp s_warp = nullptr;
+
+bool toPixel(CGFloat v, int* out)
+{
+    CGFloat const r = std::round(v);
+    if (!std::isfinite(r) || r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+        return false;
+    *out = static_cast<int>(r);
+    return true;
+}
+} // namespace
+
+CGError CGWarpMouseCursorPosition(CGPoint newCursorPosition)
+{
+    int x = 0, y = 0;
+    if (!toPixel(newCursorPosition.x, &x) || !toPixel(newCursorPosition.y, &y))
+        return kCGErrorIllegalArgument;
+    return s_warp && s_warp(x, y) ? kCGErrorSuccess : kCGErrorFailure;
+}
+
+void setPointerWarp(PointerWarp warp) { s_warp = warp; }
 
 } // namespace platform::coregraphics

@@ -4,6 +4,7 @@
 // postDisplayReconfiguration (XRandR notices, or a test); callbacks run on the main thread.
 
 #include "platform/coregraphics/Context.h"
+#include "platform/coregraphics/Geometry.h"
 
 #include <cstdint>
 
@@ -46,5 +47,24 @@ namespace platform::coregraphics {
 // window system adds what the pointer moved with postMouseDelta.
 void CGGetLastMouseDelta(std::int32_t* deltaX, std::int32_t* deltaY);
 void postMouseDelta(std::int32_t deltaX, std::int32_t deltaY);
+
+} // namespace platform::coregraphics
+
+namespace platform::coregraphics {
+
+using CGError = std::int32_t;
+enum : CGError { kCGErrorSuccess = 0, kCGErrorFailure = 1000, kCGErrorIllegalArgument = 1001 };
+
+// Moves the pointer to a global display position (pixels, origin at the top-left of the main
+// display), rounded to whole pixels; main thread, never blocks. The window system reports the
+// move as it reports the user's (X11 sends motion events), so later positions and the mouse
+// delta start from there. kCGErrorIllegalArgument for a position that is not finite or lies
+// beyond the pixel range, kCGErrorFailure while no window system moves the pointer.
+CGError CGWarpMouseCursorPosition(CGPoint newCursorPosition);
+
+// The window system, when it is chosen, names the function that moves its pointer (true when
+// the system took the request); null removes it.
+using PointerWarp = bool (*)(int x, int y);
+void setPointerWarp(PointerWarp warp);
 
 } // namespace platform::coregraphics

@@ -145,13 +145,37 @@ void HeadlessWindowSystem::injectButtonDown(HeadlessWindow& w, int button, int x
 
 void HeadlessWindowSystem::injectInput(HeadlessWindow& w, NativeInputEvent const& event)
 {
-    queue(&w, [&w, event] {
-        if (event.kind == NativeInputEvent::Kind::ButtonDown) {
+    queue(&w, [this, &w, event] {
+        using Kind = NativeInputEvent::Kind;
+        if (event.kind == Kind::ButtonDown || event.kind == Kind::ButtonUp || event.kind == Kind::Motion || event.kind == Kind::Enter
+            || event.kind == Kind::Wheel) {
+            m_pointerX = w.client().left + event.x;
+            m_pointerY = w.client().top + event.y;
+        }
+        if (event.kind == Kind::ButtonDown) {
             int const xButton = event.button == 0 ? 1 : event.button == 1 ? 3 : event.button == 2 ? 2 : event.button + 5;
             w.events().nativeButtonDown(xButton, event.x, event.y);
         }
         w.events().nativeInput(event);
     });
+}
+
+bool HeadlessWindowSystem::warpPointer(int x, int y)
+{
+    m_pointerX = x;
+    m_pointerY = y;
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+        PixelRect const c = (*it)->client();
+        if ((*it)->visible() && x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
+            NativeInputEvent motion;
+            motion.kind = NativeInputEvent::Kind::Motion;
+            motion.x = x - c.left;
+            motion.y = y - c.top;
+            injectInput(**it, motion);
+            break;
+        }
+    }
+    return true;
 }
 
 void HeadlessWindowSystem::injectGeometry(HeadlessWindow& w, PixelRect client)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::appkit::headless {
@@ -69,6 +70,9 @@ public:
     std::vector<ScreenInfo> screens() override { return m_screens; }
     std::unique_ptr<INativeWindow> createWindow(NativeWindowParams const& params, INativeWindowEvents& events) override;
     void setCursorHidden(bool hidden) override { m_cursorHidden = hidden; }
+    // Moves the pointer at once; the visible window under the new position (the newest one
+    // where windows overlap) gets the Motion input at the run loop's next turn, as under X11.
+    bool warpPointer(int x, int y) override;
 
     bool dispatchPending() override;
     void wait(std::optional<foundation::TimePoint> deadline) override;
@@ -85,7 +89,8 @@ public:
     void injectKeyDown(HeadlessWindow& window, std::uint32_t keysym);
     void injectButtonDown(HeadlessWindow& window, int button, int x, int y);
     // User input as the X11 back end reports it (NativeInput.h). A button press is also
-    // reported as nativeButtonDown with X's button number (1 left, 2 middle, 3 right).
+    // reported as nativeButtonDown with X's button number (1 left, 2 middle, 3 right). Input
+    // with a position moves the pointer there when it is delivered.
     void injectInput(HeadlessWindow& window, NativeInputEvent const& event);
     // The user (or window manager) moves or resizes the window.
     void injectGeometry(HeadlessWindow& window, PixelRect client);
@@ -93,6 +98,8 @@ public:
     // New screens, followed by a display reconfiguration notice (mode set).
     void injectScreens(std::vector<ScreenInfo> screens);
     bool cursorHidden() const { return m_cursorHidden; }
+    // The pointer's screen position (x, y); (0, 0) until input or a warp moves it.
+    std::pair<int, int> pointer() const { return {m_pointerX, m_pointerY}; }
     // From now on createWindow refuses (returns null) while `refuse` is true.
     void refuseWindows(bool refuse) { m_refuse = refuse; }
 
@@ -109,6 +116,7 @@ private:
     std::vector<HeadlessWindow*> m_windows;
     HeadlessWindow* m_focused = nullptr;
     bool m_cursorHidden = false;
+    int m_pointerX = 0, m_pointerY = 0;
     bool m_refuse = false;
     struct Action {
         std::uint64_t window; // 0: not tied to a window

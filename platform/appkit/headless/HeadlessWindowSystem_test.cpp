@@ -1,9 +1,11 @@
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
 
+#include "platform/coregraphics/Display.h"
 #include "platform/darwin/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +62,51 @@ TEST(HeadlessWindowSystem, ActionsArriveThroughTheRunLoopAndPixelsReadBack)
     rec.log.clear();
     turn();
     EXPECT_TRUE(rec.log.empty());
+}
+
+struct MotionRecorder : Recorder {
+    void nativeInput(NativeInputEvent const& e) override
+    {
+        if (e.kind == NativeInputEvent::Kind::Motion)
+            log.push_back("motion " + std::to_string(e.x) + "," + std::to_string(e.y));
+    }
+};
+
+TEST(HeadlessWindowSystem, AWarpMovesThePointerAndReachesTheWindowUnderIt)
+{
+    using namespace platform::coregraphics;
+    ASSERT_TRUE(selectWindowSystem("headless"));
+    auto* system = headless::HeadlessWindowSystem::current();
+    ASSERT_NE(system, nullptr);
+    MotionRecorder rec;
+    auto native = system->createWindow({"Warp", {100, 50, 300, 250}, true, true}, rec);
+    native->setVisible(true);
+    turn();
+    rec.log.clear();
+
+    EXPECT_EQ(CGWarpMouseCursorPosition({150.4, 80.6}), kCGErrorSuccess);
+    EXPECT_EQ(system->pointer(), std::make_pair(150, 81));
+    turn();
+    EXPECT_EQ(rec.log, std::vector<std::string>{"motion 50,31"});
+
+    // Outside every window only the pointer moves.
+    rec.log.clear();
+    EXPECT_EQ(CGWarpMouseCursorPosition({10, 10}), kCGErrorSuccess);
+    turn();
+    EXPECT_EQ(system->pointer(), std::make_pair(10, 10));
+    EXPECT_TRUE(rec.log.empty());
+
+    // Later input starts from where it is reported.
+    NativeInputEvent motion;
+    motion.x = 5;
+    motion.y = 6;
+    system->injectInput(*system->window("Warp"), motion);
+    turn();
+    EXPECT_EQ(system->pointer(), std::make_pair(105, 56));
+
+    for (CGPoint bad : {CGPoint{std::nan(""), 0}, CGPoint{0, 1e12}})
+        EXPECT_EQ(CGWarpMouseCursorPosition(bad), kCGErrorIllegalArgument);
+    EXPECT_EQ(system->pointer(), std::make_pair(105, 56));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
 #include "platform/appkit/x11/X11WindowSystem.h"
+#include "platform/coregraphics/Display.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@ void install(std::unique_ptr<IWindowSystem> system)
 {
     foundation::RunLoop::main().setEventSource(system.get());
     current() = std::move(system);
+    coregraphics::setPointerWarp([](int x, int y) { return current()->warpPointer(x, y); });
 }
 
 } // namespace

@@ -95,12 +95,16 @@ public:
     virtual std::unique_ptr<INativeWindow> createWindow(NativeWindowParams const& params, INativeWindowEvents& events) = 0;
     // Shows or hides the pointer over all windows of the program.
     virtual void setCursorHidden(bool hidden) = 0;
+    // Moves the pointer to a screen position (CGWarpMouseCursorPosition). Never blocks; the
+    // system reports the move like a user's (motion input to the window under the pointer).
+    // False when the system refuses; X11 accepts without confirming.
+    virtual bool warpPointer(int x, int y) = 0;
 };
 
 // The window system of the process, chosen once on first use: the back end named by the
 // environment variable ZV_WINDOW_SYSTEM ("x11" or "headless") if set, else the first of x11,
 // headless that can run (x11 declines without a display). The chosen back end becomes the run
-// loop's event source.
+// loop's event source and CoreGraphics' pointer mover.
 IWindowSystem& windowSystem();
 
 // Test support: makes the named back end the window system from now on ("headless" always

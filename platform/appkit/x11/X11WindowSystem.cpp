@@ -196,6 +196,15 @@ void X11WindowSystem::setCursorHidden(bool hidden)
         window->applyCursor();
 }
 
+bool X11WindowSystem::warpPointer(int x, int y)
+{
+    // Relative to the root window, which spans every screen: the server moves the pointer and
+    // sends the motion events a user's move would.
+    XWarpPointer(m_display, 0, DefaultRootWindow(m_display), 0, 0, 0, 0, x, y);
+    XFlush(m_display);
+    return true;
+}
+
 void X11WindowSystem::handle(XEvent& event)
 {
     if (m_randrEvent >= 0 && event.type == m_randrEvent + RRScreenChangeNotify) {

@@ -26,6 +26,7 @@ public:
     std::vector<ScreenInfo> screens() override;
     std::unique_ptr<INativeWindow> createWindow(NativeWindowParams const& params, INativeWindowEvents& events) override;
     void setCursorHidden(bool hidden) override;
+    bool warpPointer(int x, int y) override;
 
     bool dispatchPending() override;
     void wait(std::optional<foundation::TimePoint> deadline) override;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/x11/X11WindowSystem.h"
+#include "platform/appkit/x11/test/PrivateXServer.h"
 #include "platform/appkit/x11/test/WindowProbe.h"
+#include "platform/coregraphics/Display.h"
 
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace platform::appkit;
@@ -79,6 +83,41 @@ TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage
     system->dispatchPending();
     EXPECT_EQ(events.closes, 1);
     XCloseDisplay(other);
+}
+
+// On a private server, so that no other test moves the pointer meanwhile.
+TEST(X11WindowSystem, AWarpMovesThePointerOnTheRootWindow)
+{
+    x11::test::PrivateXServer server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    Display* probe = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(probe, nullptr);
+    char const* const previous = std::getenv("DISPLAY");
+    std::string const saved = previous ? previous : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    bool const selected = selectWindowSystem("x11");
+    auto const result = platform::coregraphics::CGWarpMouseCursorPosition({321, 234});
+    int x = -1, y = -1;
+    for (int i = 0; i < 100 && !(x == 321 && y == 234); ++i) {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(probe, DefaultRootWindow(probe), &root, &child, &x, &y, &wx, &wy, &mask);
+        if (!(x == 321 && y == 234))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the warp comes over another connection
+    }
+    // Off this server before it goes.
+    selectWindowSystem("headless");
+    if (previous)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    XCloseDisplay(probe);
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(result, platform::coregraphics::kCGErrorSuccess);
+    EXPECT_EQ(x, 321);
+    EXPECT_EQ(y, 234);
 }
 
 } // namespace
