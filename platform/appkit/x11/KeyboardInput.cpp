@@ -3,6 +3,7 @@
 #include "platform/appkit/event/NSEvent.h"
 #include "platform/carbon/keyboard/TextInputSources.h"
 #include "platform/carbon/keyboard/VirtualKeys.h"
+#include "platform/foundation/strings/Utf.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -17,12 +18,10 @@ using carbon::virtualKeyFromEvdev;
 
 std::u16string utf16(std::uint32_t c)
 {
-    if (c == 0)
-        return {};
-    if (c < 0x10000)
-        return std::u16string(1, static_cast<char16_t>(c));
-    c -= 0x10000;
-    return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+    std::u16string text;
+    if (c != 0)
+        foundation::appendCodePoint(text, c);
+    return text;
 }
 
 std::u16string characters(std::uint32_t keysym)

@@ -1,12 +1,15 @@
 #include "platform/carbon/keyboard/TextInputSources.h"
 
 #include "platform/carbon/keyboard/VirtualKeys.h"
+#include "platform/foundation/strings/Utf.h"
 #include "platform/carbon/keyboard/x11/ServerLayout.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <optional>
 #include <utility>
 
@@ -114,16 +117,12 @@ OSStatus UCKeyTranslate(UCKeyboardLayout const* layout, std::uint16_t virtualKey
     std::uint32_t const c = keysymToCharacter(keysym);
     if (c == 0)
         return noErr;
-    UniCharCount const needed = c > 0xFFFF ? 2 : 1;
-    if (needed > maxStringLength || !unicodeString)
+    std::basic_string<UniChar> units;
+    foundation::appendCodePoint(units, c);
+    if (units.size() > maxStringLength || !unicodeString)
         return kUCOutputBufferTooSmall;
-    if (needed == 2) {
-        unicodeString[0] = static_cast<UniChar>(0xD800 + ((c - 0x10000) >> 10));
-        unicodeString[1] = static_cast<UniChar>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-        unicodeString[0] = static_cast<UniChar>(c);
-    }
-    *actualStringLength = needed;
+    std::copy(units.begin(), units.end(), unicodeString);
+    *actualStringLength = units.size();
     return noErr;
 }
 
