@@ -53,7 +53,9 @@ public:
   void setAnimationIndexAdjuster(AnimationIndexAdjuster adjuster) { m_animationIndexAdjuster = std::move(adjuster); }
 
 private:
-  DrawingCache const& useCacheOf(Widget const& widget) const;
+  // The widget's drawing cache (made on first use), also kept as the current one; null while
+  // the library is stopped.
+  DrawingCache const* useCacheOf(Widget const& widget) const;
   UIA::Font const* currentFont(float scale) const;
   eTextAlignment alignmentFromStyle() const;
   int32_t adjustedIndex(int32_t index) const;
