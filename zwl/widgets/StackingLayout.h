@@ -4,6 +4,7 @@
 // so that extreme sizes, margins or spacing from a style sheet never overflow.
 
 #include "gp/geometry/Point.h"
+#include "zwl/widget/WidgetAlignment.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,17 +25,6 @@ struct Sides {
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Stacking directions; the values are those of the bar's alignment.
-enum Direction : std::uint32_t {
-    kLeftToRight = 0x1,
-    kTopToBottom = 0x10,
-    kBottomToTop = 0x100,
-    kRightToLeft = 0x1000,
-};
-
-// Every value but the two horizontal ones counts as vertical where only the axis matters.
-inline bool isHorizontal(std::uint32_t direction) { return direction == kLeftToRight || direction == kRightToLeft; }
-
 // Stacks the children in their order. Access is a type with static members
 //   Point size(Child const&); Sides outerMargin(Child const&); void setPos(Child&, Point);
 //   void setArrangedWidth(Child&, int); void setArrangedHeight(Child&, int);
@@ -42,12 +32,12 @@ inline bool isHorizontal(std::uint32_t direction) { return direction == kLeftToR
 // limits apply. Bottom-up and right-to-left start at (height - bottom margin) and (width -
 // right margin) in the inner area's coordinates. Any other direction stacks nothing.
 template <class Access, class Children>
-void stack(std::uint32_t direction, std::int64_t spacing, ZV::GP::Point barSize, Sides const& barMargin, Children const& children)
+void stack(eWidgetAlignment direction, std::int64_t spacing, ZV::GP::Point barSize, Sides const& barMargin, Children const& children)
 {
     std::int64_t const innerWidth = std::int64_t(barSize.x) - barMargin.right - barMargin.left;
     std::int64_t const innerHeight = std::int64_t(barSize.y) - barMargin.bottom - barMargin.top;
     switch (direction) {
-    case kLeftToRight: {
+    case kWidgetAlignmentLeft: {
         std::int64_t s = 0;
         for (auto& child : children) {
             Sides const outer = Access::outerMargin(*child);
@@ -57,7 +47,7 @@ void stack(std::uint32_t direction, std::int64_t spacing, ZV::GP::Point barSize,
         }
         break;
     }
-    case kTopToBottom: {
+    case kWidgetAlignmentTop: {
         std::int64_t s = 0;
         for (auto& child : children) {
             Sides const outer = Access::outerMargin(*child);
@@ -67,7 +57,7 @@ void stack(std::uint32_t direction, std::int64_t spacing, ZV::GP::Point barSize,
         }
         break;
     }
-    case kBottomToTop: {
+    case kWidgetAlignmentBottom: {
         std::int64_t e = std::int64_t(barSize.y) - barMargin.bottom;
         for (auto& child : children) {
             Sides const outer = Access::outerMargin(*child);
@@ -78,7 +68,7 @@ void stack(std::uint32_t direction, std::int64_t spacing, ZV::GP::Point barSize,
         }
         break;
     }
-    case kRightToLeft: {
+    case kWidgetAlignmentRight: {
         std::int64_t e = std::int64_t(barSize.x) - barMargin.right;
         for (auto& child : children) {
             Sides const outer = Access::outerMargin(*child);

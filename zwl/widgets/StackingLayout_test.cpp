@@ -39,19 +39,19 @@ TEST(StackingLayout, FourDirectionsWithMarginsAndSpacing)
     // children 10 by 10 and 20 by 20, the second with outer margins 1, 2, 3, 4.
     Sides const margin{4, 3, 5, 6};
     struct Case {
-        std::uint32_t direction;
+        eWidgetAlignment direction;
         Point first, second;
         Point firstSize, secondSize;
     } const cases[] = {
         // Rightwards: the second at 10 + 2 + its outer left; both as high as the inner height
         // (71) less their outer top and bottom.
-        {kLeftToRight, {0, 0}, {13, 2}, {10, 71}, {20, 65}},
+        {kWidgetAlignmentLeft, {0, 0}, {13, 2}, {10, 71}, {20, 65}},
         // Downwards: the widths are the inner width (91) less the outer left and right.
-        {kTopToBottom, {0, 0}, {1, 14}, {91, 10}, {87, 20}},
+        {kWidgetAlignmentTop, {0, 0}, {1, 14}, {91, 10}, {87, 20}},
         // Upwards from height - bottom margin (74), not from the inner height.
-        {kBottomToTop, {0, 64}, {1, 38}, {91, 10}, {87, 20}},
+        {kWidgetAlignmentBottom, {0, 64}, {1, 38}, {91, 10}, {87, 20}},
         // Leftwards from width - right margin (95).
-        {kRightToLeft, {85, 0}, {60, 2}, {10, 71}, {20, 65}},
+        {kWidgetAlignmentRight, {85, 0}, {60, 2}, {10, 71}, {20, 65}},
     };
     for (Case const& c : cases) {
         std::vector<FakeChild> children{{{10, 10}, {}}, {{20, 20}, {1, 2, 3, 4}}};
@@ -66,7 +66,7 @@ TEST(StackingLayout, FourDirectionsWithMarginsAndSpacing)
 TEST(StackingLayout, AVerticalBarWithMargins4AndSpacing2)
 {
     std::vector<FakeChild> children{{{5, 10}, {}}, {{5, 20}, {}}};
-    stack<FakeAccess>(kTopToBottom, 2, {100, 200}, {4, 4, 4, 4}, pointers(children));
+    stack<FakeAccess>(kWidgetAlignmentTop, 2, {100, 200}, {4, 4, 4, 4}, pointers(children));
     EXPECT_EQ(children[0].pos, Point(0, 0));
     EXPECT_EQ(children[1].pos, Point(0, 12));
     EXPECT_EQ(children[0].size.x, 92);
@@ -78,7 +78,7 @@ TEST(StackingLayout, TheLengthAlongTheDirectionIsReadAfterTheCrossSizeWasForced)
     // A child whose minimum keeps it 50 wide in a vertical bar of 30 still takes its height only;
     // in a horizontal bar its clamped width moves the next child.
     std::vector<FakeChild> children{{{10, 10}, {}, {-1, -1}, 50}, {{10, 10}, {}}};
-    stack<FakeAccess>(kLeftToRight, 0, {200, 30}, {}, pointers(children));
+    stack<FakeAccess>(kWidgetAlignmentLeft, 0, {200, 30}, {}, pointers(children));
     EXPECT_EQ(children[0].size, Point(10, 50));
     EXPECT_EQ(children[1].pos, Point(10, 0));
 }
@@ -87,7 +87,7 @@ TEST(StackingLayout, AnUnknownDirectionStacksNothing)
 {
     std::vector<FakeChild> children{{{10, 10}, {}}};
     for (std::uint32_t direction : {0u, 0x11u, 0x2u})
-        stack<FakeAccess>(direction, 0, {100, 100}, {}, pointers(children));
+        stack<FakeAccess>(static_cast<eWidgetAlignment>(direction), 0, {100, 100}, {}, pointers(children));
     EXPECT_EQ(children[0].pos, Point(-999, -999));
     EXPECT_EQ(children[0].size, Point(10, 10));
 }
@@ -95,7 +95,7 @@ TEST(StackingLayout, AnUnknownDirectionStacksNothing)
 TEST(StackingLayout, ExtremeMarginsSizesAndSpacingAreClampedInsteadOfOverflowing)
 {
     std::int64_t const huge = INT_MAX;
-    for (std::uint32_t direction : {kLeftToRight, kTopToBottom, kBottomToTop, kRightToLeft}) {
+    for (eWidgetAlignment direction : {kWidgetAlignmentLeft, kWidgetAlignmentTop, kWidgetAlignmentBottom, kWidgetAlignmentRight}) {
         std::vector<FakeChild> children{{{INT_MAX, INT_MAX}, {huge, huge, huge, huge}}, {{INT_MAX, INT_MAX}, {-huge, -huge, huge, huge}},
                                         {{10, 10}, {}}};
         stack<FakeAccess>(direction, INT_MAX, {INT_MAX, INT_MAX}, {-huge, huge, -huge, huge}, pointers(children));
@@ -104,10 +104,10 @@ TEST(StackingLayout, ExtremeMarginsSizesAndSpacingAreClampedInsteadOfOverflowing
             EXPECT_LE(std::abs(std::int64_t(c.pos.y)), kGeometryLimit) << direction;
         }
         // A child far along the bar stays far along it, not wrapped round to the other side.
-        if (direction == kLeftToRight) {
+        if (direction == kWidgetAlignmentLeft) {
             EXPECT_EQ(children[2].pos.x, kGeometryLimit);
         }
-        if (direction == kBottomToTop) {
+        if (direction == kWidgetAlignmentBottom) {
             EXPECT_EQ(children[2].pos.y, -kGeometryLimit);
         }
     }
