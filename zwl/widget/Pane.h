@@ -22,6 +22,7 @@
 #include "gp/region/Region.h"
 #include "ui/event/EventData.h"
 #include "ui/event/MouseEventData.h"
+#include "zwl/signal/Signal.h"
 #include "zwl/widget/Widget.h"
 
 #include <array>
@@ -69,7 +70,8 @@ public:
 
     // (filtered, widget) of a hit test.
     using HitResult = std::pair<bool, std::shared_ptr<Widget>>;
-    using OverlaySignal = std::function<void(bool)>;
+    // Called with true when the first overlay comes, with false when the last goes.
+    using OverlaySignal = nod::signal_type<nod::multithread_policy, void(bool)>;
 
     Pane();
     virtual ~Pane();
@@ -113,8 +115,7 @@ public:
     void eraseAllOverlayWidgets();
     void setSize(GP::Point size);
     GP::Point getSize() const { return m_size; }
-    // The overlay signal: called with true when the first overlay comes, false when the last goes.
-    void connectOverlaySignal(OverlaySignal slot);
+    OverlaySignal& getOverlaySignal() { return m_overlaySignal; }
 
     // ---- style ----
     // The pane's own sheet, else the default sheet of the style-sheet manager.
@@ -177,6 +178,8 @@ public:
     void paintRegion(ePaintMode mode, GP::Region const& region, Canvas& canvas);
 
 private:
+    friend class Widget;
+
     bool tryHitWidget(Widget& widget, GP::Point const& point, unsigned id, UIA::MouseEventData const& data, HitResult& result);
     bool tryHitDragWidget(Widget& widget, GP::Point const& point, unsigned id, UIA::DragDropRequestEventData const& data,
                           HitResult& result);
@@ -215,7 +218,7 @@ private:
     std::array<double, 2> m_wheelRemainders{};
     std::map<Widget*, std::int32_t> m_timers;
     std::int32_t m_timerDispatchDepth = 0;
-    std::vector<OverlaySignal> m_overlaySignal;
+    OverlaySignal m_overlaySignal;
     float m_backingScaleFactor = 1.0f;
     std::array<std::int32_t, 5> m_commonTimeIntervals{5, 1, 5, 10, 5};
 };

@@ -225,7 +225,8 @@ public:
     void removeFromCache() const;
 
     // ---- layout (stacking, used by bars) ----
-    // Stacks the shown, aligned children in the direction inside the inner area.
+    // Stacks the shown, aligned children in the direction inside the inner area (the arithmetic
+    // is Layout::stack of zwl/widgets/StackingLayout.h).
     void arrangeChilds(eWidgetAlignment alignment, int spacing);
 
     // ---- alignment and painting, driven by the pane ----
@@ -249,10 +250,13 @@ private:
     friend class Pane;
 
     void prepareInsertedWidget(Widget& child, std::string const& name);
-    // Adds the old rectangle of this widget to its parent's invalid region and asks for an update.
-    void invalidateOldPlaceInParent();
-    // Drops this widget's entries from the property cache of every sheet.
+    // Adds the rectangle this widget had (at its last absolute position, with the size given) to
+    // its parent's invalid region and asks for an update.
+    void invalidateOldPlaceInParent(GP::Point oldSize);
+    // Every sheet of the manager drops its cached candidates of this widget, or of the whole
+    // subtree.
     void dropOwnCacheEntries() const;
+    void dropSubtreeCacheEntries() const;
     // The inner margin or the outer margin from the style, starting from `current`.
     Margin styledMargin(int type, Margin const& current) const;
     void styleFromPicture();
