@@ -119,7 +119,6 @@ public:
 
 private:
     bool readStream(GP::Stream& stream, std::string& text);
-    bool importFromFile(boost::filesystem::path const& path);
 
     StyleSheet* m_pOwner;
     std::vector<tRule> m_rules;
