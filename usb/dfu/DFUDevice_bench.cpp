@@ -68,7 +68,7 @@ void run(std::uint16_t transferSize)
 
     DFUDevice dfu;
     USBDeviceFilter filter = USBDeviceDB::VireoPilotaQ7DFU;
-    filter.m_productId = static_cast<std::uint16_t>(filter.m_productId + 2);
+    filter.m_productId = USBDeviceDB::dfuProductIdOf(filter.m_productId);
     USBDeviceFactory factory;
     factory.setCallbacks([&](USBDeviceOSHandle const& handle, USBDeviceFilter const&) { dfu.connect(handle); },
                          nullptr);
