@@ -108,6 +108,28 @@ TEST_F(ApplicationTest, SmallServices)
     EXPECT_EQ(version, "v?.??.???");
 }
 
+TEST_F(ApplicationTest, ASecondApplicationLeavesTheFirstOnesEventTimers)
+{
+    delete new TestApplication;
+    struct Target : EventTarget {
+        int ticks = 0;
+        bool onEvent(u32 id, EventData*) override
+        {
+            if (id != kEventTimer)
+                return false;
+            ++ticks;
+            return true;
+        }
+    } target;
+    HEventTimer const timer = target.setEventTimer(0, 0);
+    ASSERT_NE(timer, nullptr);
+    runFor(40ms);
+    EXPECT_EQ(target.ticks, 1);
+    target.killEventTimer(timer);
+    runFor(80ms);
+    EXPECT_EQ(target.ticks, 1);
+}
+
 TEST_F(ApplicationTest, PostQuitSetsTheFlagWithoutAsking)
 {
     TerminateCounter terminate;
