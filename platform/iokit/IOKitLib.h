@@ -12,6 +12,7 @@
 // loop behind the notification port).
 
 #include "platform/foundation/collections/CFDictionary.h"
+#include "platform/foundation/runloop/CFRunLoop.h"
 #include "platform/iokit/IOReturn.h"
 
 #include <cstddef>
@@ -28,6 +29,7 @@ using io_registry_entry_t = io_object_t;
 using io_iterator_t = io_object_t;
 using io_connect_t = io_object_t;
 using mach_port_t = std::uint32_t;
+using natural_t = std::uint32_t;
 using task_port_t = mach_port_t;
 constexpr mach_port_t MACH_PORT_NULL = 0;
 constexpr io_object_t IO_OBJECT_NULL = 0;
@@ -55,15 +57,22 @@ using platform::foundation::CFMutableDictionaryRef;
 constexpr char const* kIOProviderClassKey = "IOProviderClass";
 CFMutableDictionaryRef IOServiceMatching(char const* className);
 
-struct NotificationPort;
-using IONotificationPortRef = NotificationPort*;
+// One kind of notification port serves matching notifications and system power notices
+// (power/SystemPower.h); it is defined in core/NotificationPort.h.
+struct IONotificationPort;
+using IONotificationPortRef = IONotificationPort*;
 using IOServiceMatchingCallback = void (*)(void* refcon, io_iterator_t iterator);
+using IOServiceInterestCallback = void (*)(void* refcon, io_service_t service, natural_t messageType,
+                                           void* messageArgument);
 constexpr char const* kIOFirstMatchNotification = "IOServiceFirstMatch";
 constexpr char const* kIOTerminatedNotification = "IOServiceTerminate";
 
 // Null without a master port. Destroyed with IONotificationPortDestroy.
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort);
+// Frees the port and ends a system power registration still made through it; null is ignored.
 void IONotificationPortDestroy(IONotificationPortRef port);
+// The port's run-loop source, owned by the port; null for a null port.
+platform::foundation::CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef port);
 
 // Registers for first matches or terminations and consumes one reference of matching (also
 // when it fails). The bus is listed at once; a first-match iterator yields every matching

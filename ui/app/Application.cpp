@@ -96,7 +96,13 @@ void Application::addWindow(Window* window)
         s_listWindows.push_back(window);
 }
 
-void Application::removeWindow(Window* window) { std::erase(s_listWindows, window); }
+void Application::removeWindow(Window* window)
+{
+    std::erase(s_listWindows, window);
+    // A window that goes away must not stay the main window: commands would reach freed memory.
+    if (Application* app = getApplication(); app && app->m_mainWindow == window)
+        app->m_mainWindow = nullptr;
+}
 
 void Application::destroyAllWindows()
 {

@@ -65,6 +65,7 @@ public:
     AppModule* getModuleOwner() const { return m_moduleOwner; }
 
     static void addWindow(Window* window);
+    // Removes the window from the list; a removed window is no longer the main window.
     static void removeWindow(Window* window);
     static void destroyAllWindows();
     static std::vector<Window*> const& getWindows() { return s_listWindows; }

@@ -40,6 +40,33 @@ TEST_F(ApplicationTest, CommandsGoToTheMainWindowFirst)
     EXPECT_EQ(window.seen, (std::vector<u32>{kEventWindowCreated, kEventCommand, kEventCommand}));
 }
 
+TEST_F(ApplicationTest, AMainWindowThatGoesAwayIsNoLongerTheMainWindow)
+{
+    TerminateCounter terminate;
+    struct Case {
+        char const* name;
+        bool autoDelete; // closed and deleted with its native window, else deleted by its owner
+    } const cases[] = {{"closed auto-delete window", true}, {"window deleted by its owner", false}};
+    for (auto const& c : cases) {
+        auto* window = new CommandWindow;
+        window->handles = true;
+        window->setAutoDelete(c.autoDelete);
+        ASSERT_TRUE(window->create({}));
+        ASSERT_EQ(m_app->getMainWindow(), window);
+        if (c.autoDelete)
+            window->destroy();
+        else
+            delete window;
+        EXPECT_EQ(m_app->getMainWindow(), nullptr) << c.name;
+        // A command routed before the scheduled terminate goes to the application alone.
+        m_app->seen.clear();
+        CommandEventData command(40000);
+        EXPECT_FALSE(m_app->sendEvent(kEventCommand, &command)) << c.name;
+        EXPECT_EQ(m_app->seen, std::vector<u32>{kEventCommand}) << c.name;
+        turn();
+    }
+}
+
 TEST_F(ApplicationTest, QuitAsksTheQuestionAndAVetoKeepsTheApplication)
 {
     bool allow = false;
@@ -79,6 +106,28 @@ TEST_F(ApplicationTest, SmallServices)
     std::string version = "v";
     EXPECT_FALSE(testModule().getVersionInfo(version)); // the test program lies in no bundle
     EXPECT_EQ(version, "v?.??.???");
+}
+
+TEST_F(ApplicationTest, ASecondApplicationLeavesTheFirstOnesEventTimers)
+{
+    delete new TestApplication;
+    struct Target : EventTarget {
+        int ticks = 0;
+        bool onEvent(u32 id, EventData*) override
+        {
+            if (id != kEventTimer)
+                return false;
+            ++ticks;
+            return true;
+        }
+    } target;
+    HEventTimer const timer = target.setEventTimer(0, 0);
+    ASSERT_NE(timer, nullptr);
+    runFor(40ms);
+    EXPECT_EQ(target.ticks, 1);
+    target.killEventTimer(timer);
+    runFor(80ms);
+    EXPECT_EQ(target.ticks, 1);
 }
 
 TEST_F(ApplicationTest, PostQuitSetsTheFlagWithoutAsking)

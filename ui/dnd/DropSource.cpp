@@ -11,12 +11,13 @@ u32 DropSource::nowMs() { return static_cast<u32>(GP::Timer::convertTicksToMS(GP
 
 int DropSource::handleDropSourceMouseEvent(u32 eventId, EventData* data)
 {
-    if (eventId < 1000 || eventId > 1099 || !data)
+    if (eventId < 1000 || eventId > 1099)
         return 0;
     switch (eventId) {
     case kEventMouseButton: {
+        // A press without a payload is refused like any other: it disarms.
         auto const* button = static_cast<MouseButtonEventData const*>(data);
-        if (m_enabled && button->button == kMouseButtonLeft && button->state != kMouseButtonUp
+        if (button && m_enabled && button->button == kMouseButtonLeft && button->state != kMouseButtonUp
             && button->state != kMouseButtonDoubleClick && canDragStart(button->position)) {
             // 0 stands for "not armed": a press in the clock's first (or wrapped) millisecond
             // still arms the source.
@@ -29,7 +30,8 @@ int DropSource::handleDropSourceMouseEvent(u32 eventId, EventData* data)
     }
     case kEventMouseDrag:
     case kEventMouseMove: {
-        if (m_pressTime == 0)
+        // Without a position nothing can be measured: not handled, the state unchanged.
+        if (m_pressTime == 0 || !data)
             return 0;
         auto const* mouse = static_cast<MouseEventData const*>(data);
         long long const dx = static_cast<long long>(mouse->position.x) - m_pressPosition.x;

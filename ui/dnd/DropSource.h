@@ -20,7 +20,8 @@ public:
 
     // For ids 1000 to 1099 (the payload a MouseButtonEventData for 1000, else a MouseEventData):
     // 0 not armed or not handled, 1 armed and watching, 2 start the drag now (the source is then
-    // disarmed). A release, a refused press and a leave (1005) disarm.
+    // disarmed). A release, a refused press (also one without a payload) and a leave (1005, with
+    // or without a payload) disarm.
     int handleDropSourceMouseEvent(u32 eventId, EventData* data);
 
     void setEnabled(bool enabled) { m_enabled = enabled; }

@@ -22,11 +22,14 @@ struct Step {
     u32 state = kMouseButtonDown;
     int advanceMs = 0; // before the event
     int expected = 0;
+    bool withoutPayload = false;
 };
 
 int feed(DropSource& source, Step const& step, platform::darwin::VirtualClock& clock)
 {
     clock.advance(std::chrono::milliseconds(step.advanceMs));
+    if (step.withoutPayload)
+        return source.handleDropSourceMouseEvent(step.id, nullptr);
     if (step.id == kEventMouseButton) {
         MouseButtonEventData data;
         data.position = {step.x, step.y};
@@ -62,6 +65,9 @@ TEST(DropSource, StateTable)
             {{B, 10, 10, kMouseButtonRight, 1, 0, 0}, {D, 50, 50, 1, 1, 0, 0}, {B, 10, 10, kMouseButtonMiddle, 1, 0, 0}, {D, 50, 50, 1, 1, 0, 0}}},
         {"a press the owner refuses disarms", 0, {{B, 10, 10, 1, 1, 0, 1}, {B, 150, 10, 1, 1, 0, 0}, {D, 160, 50, 1, 1, 0, 0}}},
         {"a leave disarms", 0, {{B, 10, 10, 1, 1, 0, 1}, {L, 10, 10, 1, 1, 0, 0}, {D, 50, 50, 1, 1, 0, 0}}},
+        {"a leave without a payload disarms", 0, {{B, 10, 10, 1, 1, 0, 1}, {L, 0, 0, 1, 1, 0, 0, true}, {D, 50, 50, 1, 1, 0, 0}}},
+        {"a press without a payload disarms", 0, {{B, 10, 10, 1, 1, 0, 1}, {B, 0, 0, 1, 1, 0, 0, true}, {D, 50, 50, 1, 1, 0, 0}}},
+        {"a drag without a payload changes nothing", 0, {{B, 10, 10, 1, 1, 0, 1}, {D, 0, 0, 1, 1, 0, 0, true}, {D, 50, 50, 1, 1, 0, 2}}},
         {"other mouse ids change nothing", 0,
             {{B, 10, 10, 1, 1, 0, 1}, {kEventMouseEnter, 0, 0, 1, 1, 0, 0}, {kEventMouseWheel, 0, 0, 1, 1, 0, 0}, {D, 50, 50, 1, 1, 0, 2}}},
         {"ids outside the mouse range", 0, {{B, 10, 10, 1, 1, 0, 1}, {kEventKeyDown, 0, 0, 1, 1, 0, 0}, {D, 50, 50, 1, 1, 0, 2}}},

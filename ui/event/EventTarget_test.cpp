@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <type_traits>
+
 using namespace ZV::UIA;
 
 namespace {
@@ -41,6 +44,35 @@ TEST(EventTarget, MousePayloads)
     EXPECT_EQ(move.relativeX, 0.0);
     EXPECT_EQ(kMouseButtonMiddle, 4u);
     EXPECT_EQ(kMouseButtonDoubleClick, 3u);
+}
+
+// Code that wants only the position and modifiers takes any mouse payload as a MouseEventData.
+TEST(EventTarget, ButtonAndWheelPayloadsAreMousePayloads)
+{
+    EXPECT_TRUE((std::is_base_of_v<MouseEventData, MouseButtonEventData>));
+    EXPECT_TRUE((std::is_base_of_v<MouseEventData, MouseWheelEventData>));
+    auto const positionAndModifiers = [](EventData* data) {
+        auto const* mouse = static_cast<MouseEventData const*>(data);
+        return std::make_tuple(mouse->position, mouse->modifiers, mouse->relativeX, mouse->relativeY);
+    };
+    MouseButtonEventData button;
+    button.position = {3, 4};
+    button.modifiers = kModifierShift;
+    button.button = kMouseButtonRight;
+    button.state = kMouseButtonDown;
+    MouseWheelEventData wheel;
+    wheel.position = {5, 6};
+    wheel.modifiers = kModifierOption;
+    wheel.delta = -1000;
+    wheel.axis = 1;
+    struct Case {
+        char const* name;
+        EventData* data;
+        ZV::GP::Point position;
+        u32 modifiers;
+    } const cases[] = {{"button", &button, {3, 4}, kModifierShift}, {"wheel", &wheel, {5, 6}, kModifierOption}};
+    for (auto const& c : cases)
+        EXPECT_EQ(positionAndModifiers(c.data), std::make_tuple(c.position, c.modifiers, 0.0, 0.0)) << c.name;
 }
 
 TEST(EventTarget, StandardCommandsAreFourCharacterCodes)

@@ -19,17 +19,15 @@ struct MouseEventData : EventData {
     double relativeY = 0;
 };
 
-struct MouseButtonEventData : EventData {
-    ZV::GP::Point position;
-    u32 modifiers = 0;
+// A button payload is a mouse payload: receivers that want the position and modifiers only take
+// it as a MouseEventData.
+struct MouseButtonEventData : MouseEventData {
     u32 button = 0; // eMouseButton
     u32 state = 0;  // eMouseButtonState
 };
 
 // One event per axis; the delta counts 1000 per scroll unit.
-struct MouseWheelEventData : EventData {
-    ZV::GP::Point position;
-    u32 modifiers = 0;
+struct MouseWheelEventData : MouseEventData {
     std::int32_t delta = 0;
     u32 axis = 0; // 0 horizontal, 1 vertical
     static constexpr std::int32_t getDeltaUnit() { return 1000; }

@@ -1,6 +1,6 @@
 #include "ui/power/PowerManager.h"
 
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/CFRunLoop.h"
 
 namespace ZV::UIA {
 
@@ -33,7 +33,7 @@ PowerManager::PowerManager(std::function<void()> onSleep, std::function<void()> 
 {
     m_rootPort = IORegisterForSystemPower(this, &m_port, powerCallback, &m_notifier);
     if (m_rootPort != 0)
-        CFRunLoopAddSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(m_port), platform::foundation::kCFRunLoopDefaultMode);
+        platform::foundation::CFRunLoopAddSource(platform::foundation::CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(m_port), platform::foundation::kCFRunLoopDefaultMode);
 }
 
 PowerManager::~PowerManager()

@@ -11,7 +11,10 @@ void AbstractEventTimerManagerOsBridge::notifySubscribers() { m_manager.notifySu
 EventTimerManager::EventTimerManager()
     : m_bridge(std::make_unique<EventTimerManagerMacosBridge>(*this))
 {
-    setSingleton(this);
+    // A second manager (an application object made while another exists) neither takes over
+    // the process's manager nor clears it when it goes.
+    if (!getSingleton())
+        setSingleton(this);
 }
 
 EventTimerManager::~EventTimerManager()
@@ -24,7 +27,8 @@ EventTimerManager::~EventTimerManager()
         }
         m_last = nullptr;
     }
-    setSingleton(nullptr);
+    if (getSingleton() == this)
+        setSingleton(nullptr);
 }
 
 EventTimerManager* EventTimerManager::getSingleton() { return gEventTimerManagerSingleton; }

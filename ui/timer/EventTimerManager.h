@@ -74,7 +74,7 @@ public:
     // One master tick.
     void notifySubscribers();
 
-    // The manager while it exists, else null.
+    // The first manager while it exists, else null.
     static EventTimerManager* getSingleton();
 
     // The interval that a subscription of `interval` ms gets with the period T.

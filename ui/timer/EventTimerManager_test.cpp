@@ -64,6 +64,24 @@ TEST_F(EventTimerManagerTest, TheNSTimerTicksEvery40msAndStopsWithTheLastSubscri
     EXPECT_EQ(static_cast<int>(m_log.size()), before);
 }
 
+TEST_F(EventTimerManagerTest, ASecondManagerNeitherTakesOverNorClearsTheFirst)
+{
+    EventTimerManager manager;
+    {
+        EventTimerManager second;
+        EXPECT_EQ(EventTimerManager::getSingleton(), &manager);
+    }
+    EXPECT_EQ(EventTimerManager::getSingleton(), &manager);
+    Recorder target("target", &m_log);
+    target.handle = target.setEventTimer(0, 0);
+    ASSERT_NE(target.handle, nullptr);
+    runFor(80ms);
+    EXPECT_EQ(target.ticks, 2);
+    target.killEventTimer(target.handle);
+    runFor(80ms);
+    EXPECT_EQ(target.ticks, 2);
+}
+
 TEST_F(EventTimerManagerTest, PrioritiesOrderTheNotifications)
 {
     EventTimerManager manager;

@@ -222,8 +222,9 @@ bool WindowImpl::isIdealSize() const
 
 void WindowImpl::invalidateRegion(ZV::GP::Region const& region)
 {
-    for (auto const* item = region.getFirstItem(); item; item = item->next)
-        invalidateRect(item->value);
+    // The region's own walk: a region of one rectangle holds it in its extents with no items.
+    for (ZV::GP::Region::const_intersector part(region, region.getExtents(), {0, 0}); !part.done();)
+        invalidateRect(part.next());
 }
 
 ZV::GP::Point WindowImpl::getPosition(bool client) const

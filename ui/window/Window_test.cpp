@@ -1,4 +1,5 @@
 #include "ui/app/UITestSupport_test.h"
+#include "gp/region/Region.h"
 #include "ui/display/DeviceContext.h"
 #include "ui/display/DisplayManager.h"
 #include "ui/picture/Picture.h"
@@ -246,6 +247,45 @@ TEST_F(WindowTest, AFailedNativeWindowIsReportedAndNotMadeTheMainWindow)
     EXPECT_EQ(m_app->getMainWindow(), nullptr);
     EXPECT_TRUE(Application::getWindows().empty());
     EXPECT_TRUE(window.seen.empty());
+}
+
+TEST_F(WindowTest, InvalidatingARegionInvalidatesEachOfItsRectangles)
+{
+    using ZV::GP::Rect;
+    using ZV::GP::Region;
+    struct RecordingImpl : COCOA::WindowImplBase {
+        using WindowImplBase::WindowImplBase;
+        std::vector<Rect> invalidated;
+        void invalidateRect(Rect const& rect) override { invalidated.push_back(rect); }
+    };
+    struct Case {
+        char const* name;
+        std::vector<Rect> added; // each through addFast
+        bool unitedWithItself;
+        std::vector<Rect> expected;
+    } const cases[] = {
+        {"nothing", {}, false, {}},
+        {"one rectangle", {{10, 20, 30, 40}}, false, {{10, 20, 30, 40}}},
+        {"one rectangle united with itself", {{10, 20, 30, 40}}, true, {{10, 20, 30, 40}}},
+        {"two rectangles", {{0, 0, 10, 10}, {20, 0, 30, 10}}, false, {{0, 0, 10, 10}, {20, 0, 30, 10}}},
+        {"many rectangles",
+         {{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 20, 10, 30}, {20, 20, 30, 30}},
+         true,
+         {{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 20, 10, 30}, {20, 20, 30, 30}}},
+    };
+    ASSERT_TRUE(Region::init());
+    for (auto const& c : cases) {
+        StandaloneWindow window;
+        RecordingImpl impl(window);
+        Region region;
+        for (Rect const& r : c.added)
+            region.addFast(r);
+        Region united;
+        Region::add(united, region, region);
+        impl.invalidateRegion(c.unitedWithItself ? united : region);
+        EXPECT_EQ(impl.invalidated, c.expected) << c.name;
+    }
+    Region::deInit();
 }
 
 TEST_F(WindowTest, KeysTravelOnToTheApplicationMouseEventsDoNot)

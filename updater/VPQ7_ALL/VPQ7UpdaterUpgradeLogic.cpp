@@ -40,9 +40,8 @@ bool VPQ7UpdaterUpgradeLogic::connectInNormalMode()
     ZHL2::USBDeviceFilter filter = ZHL2::USBDeviceDB::VireoPilotaQ7DFU;
     factory.initWithDeviceFilter(filter, false);
     if (!m_device.isConnected()) {
-        // The same device in DFU mode: (P & 0xFFF0) | 2 for an application-mode id P whose low
-        // four bits are 0.
-        filter.m_productId = static_cast<std::uint16_t>(filter.m_productId + 2);
+        // The same device in DFU mode.
+        filter.m_productId = ZHL2::USBDeviceDB::dfuProductIdOf(filter.m_productId);
         factory.initWithDeviceFilter(filter, false);
     }
     factory.deInit();

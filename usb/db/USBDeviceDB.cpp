@@ -62,7 +62,7 @@ USBDeviceFilter const* dfuFilterForApplicationMode(std::uint16_t vendorId, std::
 
 USBDeviceFilter const* dfuFilterForDFUMode(std::uint16_t dfuProductId)
 {
-    std::uint16_t const productId = dfuProductId & 0xFFF0;
+    std::uint16_t const productId = applicationProductIdOf(dfuProductId);
     if (productId == 0)
         return nullptr;
     for (auto const& entry : devices) {

@@ -21,6 +21,11 @@ constexpr std::uint16_t dfuProductIdOf(std::uint16_t applicationProductId)
 {
     return static_cast<std::uint16_t>((applicationProductId & 0xFFF0) | 2);
 }
+// The application-mode id that a DFU-mode id belongs to.
+constexpr std::uint16_t applicationProductIdOf(std::uint16_t dfuProductId)
+{
+    return static_cast<std::uint16_t>(dfuProductId & 0xFFF0);
+}
 
 // Placeholder GUID texts (the GUID is never read on this system).
 extern std::string const USBGUID;

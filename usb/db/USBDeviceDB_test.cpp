@@ -74,6 +74,7 @@ TEST(USBDeviceDB, DFUModeLookup)
 {
     std::uint16_t const p = db::kVireoPilotaQ7ProductId;
     EXPECT_EQ(db::dfuProductIdOf(p), (p & 0xFFF0) | 2);
+    EXPECT_EQ(db::applicationProductIdOf(db::dfuProductIdOf(p)), p);
     EXPECT_EQ(db::dfuFilterForDFUMode(db::dfuProductIdOf(p)), &db::VireoPilotaQ7DFU);
     EXPECT_EQ(db::dfuFilterForDFUMode(p), &db::VireoPilotaQ7DFU) << "the low bits are masked";
     EXPECT_EQ(db::dfuFilterForDFUMode(0x0002), nullptr) << "a masked id of 0 finds nothing, not a class row";

@@ -175,7 +175,7 @@ bool DFUDevice::reconnectInDFUMode()
         disconnect();
         platform::darwin::sleepFor(kReenumerationWait);
     }
-    filter.m_productId = static_cast<std::uint16_t>((productId & 0xFFF0) | 2);
+    filter.m_productId = USBDeviceDB::dfuProductIdOf(productId);
 
     USBDeviceFactory factory;
     factory.setCallbacks(
@@ -228,7 +228,7 @@ bool DFUDevice::writeImage(unsigned char const* data, unsigned int size, DFU::Ge
     bool const tolerant = (m_bmAttributes & kManifestationTolerant) != 0;
     unsigned const stepSeconds = tolerant ? 1 : 10;
     unsigned waited = 0;
-    std::uint16_t const p = m_deviceInfo.m_productId & 0xFFF0;
+    std::uint16_t const p = USBDeviceDB::applicationProductIdOf(m_deviceInfo.m_productId);
     USBDeviceFactory factory;
     factory.setCallbacks([this, p, &state](USBDeviceOSHandle const& handle,
                                            USBDeviceFilter const&) { onManifestedDeviceFound(handle, p, &state); },

@@ -47,7 +47,7 @@ protected:
     {
         USBDeviceFilter filter = USBDeviceDB::VireoPilotaQ7DFU;
         if (mode == fw::Mode::Dfu)
-            filter.m_productId = static_cast<std::uint16_t>(filter.m_productId + 2);
+            filter.m_productId = USBDeviceDB::dfuProductIdOf(filter.m_productId);
         USBDeviceFactory factory;
         factory.setCallbacks([&](USBDeviceOSHandle const& handle, USBDeviceFilter const&) { dfu.connect(handle); },
                              nullptr);

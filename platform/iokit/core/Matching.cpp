@@ -13,8 +13,6 @@ namespace platform::iokit {
 
 namespace cf = platform::foundation;
 
-struct NotificationPort {};
-
 namespace {
 
 struct Criteria {
@@ -61,22 +59,6 @@ CFMutableDictionaryRef IOServiceMatching(char const* className)
     if (value)
         cf::CFRelease(value);
     return matching;
-}
-
-IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort)
-{
-    if (masterPort == MACH_PORT_NULL)
-        return nullptr;
-    core::Registry::instance().countOther(+1);
-    return new NotificationPort;
-}
-
-void IONotificationPortDestroy(IONotificationPortRef port)
-{
-    if (!port)
-        return;
-    delete port;
-    core::Registry::instance().countOther(-1);
 }
 
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char const* notificationType,

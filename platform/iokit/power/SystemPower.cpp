@@ -1,23 +1,13 @@
 #include "platform/iokit/power/SystemPower.h"
 
 #include "platform/foundation/runloop/RunLoop.h"
+#include "platform/iokit/core/NotificationPort.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace platform::iokit {
-
-struct IORunLoopSource {
-    std::string mode; // empty: not in a run loop
-};
-
-struct IONotificationPort {
-    void* refcon = nullptr;
-    IOServiceInterestCallback callback = nullptr;
-    IORunLoopSource source;
-    io_object_t notifier = 0;
-};
 
 namespace {
 std::mutex s_mutex;
@@ -30,7 +20,9 @@ constexpr io_connect_t kRootDomain = 0x1000;
 
 io_connect_t IORegisterForSystemPower(void* refcon, IONotificationPortRef* port, IOServiceInterestCallback callback, io_object_t* notifier)
 {
-    auto* p = new IONotificationPort{refcon, callback, {}, 0};
+    IONotificationPortRef const p = core::makeNotificationPort();
+    p->refcon = refcon;
+    p->callback = callback;
     std::lock_guard lock(s_mutex);
     p->notifier = s_nextNotifier++;
     s_ports[p->notifier] = p;
@@ -44,39 +36,15 @@ io_connect_t IORegisterForSystemPower(void* refcon, IONotificationPortRef* port,
 IOReturn IODeregisterForSystemPower(io_object_t* notifier)
 {
     if (!notifier)
-        return -1;
+        return kIOReturnBadArgument;
     std::lock_guard lock(s_mutex);
     auto it = s_ports.find(*notifier);
     if (it == s_ports.end())
-        return -1;
+        return kIOReturnBadArgument;
     it->second->notifier = 0;
     s_ports.erase(it);
     *notifier = 0;
     return 0;
-}
-
-void IONotificationPortDestroy(IONotificationPortRef port)
-{
-    if (!port)
-        return;
-    {
-        std::lock_guard lock(s_mutex);
-        if (port->notifier)
-            s_ports.erase(port->notifier);
-    }
-    delete port;
-}
-
-CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef port) { return port ? &port->source : nullptr; }
-
-void* CFRunLoopGetCurrent() { return &foundation::RunLoop::main(); }
-
-void CFRunLoopAddSource(void*, CFRunLoopSourceRef source, char const* mode)
-{
-    if (source && mode) {
-        std::lock_guard lock(s_mutex);
-        source->mode = mode;
-    }
 }
 
 IOReturn IOAllowPowerChange(io_connect_t, long notificationId)
@@ -91,7 +59,8 @@ long postSystemPowerMessage(natural_t messageType)
     std::lock_guard lock(s_mutex);
     long const id = s_nextId++;
     for (auto const& [notifier, port] : s_ports) {
-        if (port->source.mode.empty())
+        std::string const mode = port->source.mode();
+        if (mode.empty())
             continue;
         io_object_t const n = notifier;
         foundation::RunLoop::main().perform(
@@ -107,7 +76,7 @@ long postSystemPowerMessage(natural_t messageType)
                 if (target && target->callback)
                     target->callback(target->refcon, 0, messageType, reinterpret_cast<void*>(id));
             },
-            port->source.mode);
+            mode);
     }
     return id;
 }

@@ -1,6 +1,9 @@
 #include "platform/iokit/power/SystemPower.h"
 
-#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/CFRunLoop.h"
+// Both IOKit headers in one file: their types are defined once.
+#include "platform/iokit/IOKitLib.h"
+#include "platform/iokit/USBDeviceInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,7 @@ TEST(SystemPower, MessagesReachRegistrationsWithASourceInTheRunLoopOnly)
     postSystemPowerMessage(kIOMessageSystemWillSleep);
     turn();
     EXPECT_TRUE(s_seen.empty());
-    CFRunLoopAddSource(CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(port), platform::foundation::kCFRunLoopDefaultMode);
+    platform::foundation::CFRunLoopAddSource(platform::foundation::CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(port), platform::foundation::kCFRunLoopDefaultMode);
     postSystemPowerMessage(kIOMessageSystemHasPoweredOn);
     turn();
     EXPECT_EQ(s_seen, std::vector<natural_t>{kIOMessageSystemHasPoweredOn});
@@ -33,6 +36,25 @@ TEST(SystemPower, MessagesReachRegistrationsWithASourceInTheRunLoopOnly)
     postSystemPowerMessage(kIOMessageSystemWillSleep);
     turn();
     EXPECT_EQ(s_seen.size(), 1u);
+}
+
+TEST(SystemPower, DestroyingThePortEndsItsRegistration)
+{
+    s_seen.clear();
+    std::size_t const outstanding = IOKitOutstandingObjects();
+    IONotificationPortRef port = nullptr;
+    io_object_t notifier = 0;
+    IORegisterForSystemPower(nullptr, &port, callback, &notifier);
+    platform::foundation::CFRunLoopAddSource(platform::foundation::CFRunLoopGetCurrent(),
+                                             IONotificationPortGetRunLoopSource(port),
+                                             platform::foundation::kCFRunLoopDefaultMode);
+    EXPECT_EQ(IOKitOutstandingObjects(), outstanding + 1);
+    IONotificationPortDestroy(port);
+    EXPECT_EQ(IOKitOutstandingObjects(), outstanding);
+    postSystemPowerMessage(kIOMessageSystemWillSleep);
+    turn();
+    EXPECT_TRUE(s_seen.empty());
+    EXPECT_EQ(IODeregisterForSystemPower(&notifier), kIOReturnBadArgument);
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// The notification port of the IOKit stand-in. Matching registrations only need it to exist
+// (their iterators are drained at once); a system power registration keeps its callback here
+// and is delivered through the port's run-loop source.
+
+#include "platform/foundation/runloop/CFRunLoop.h"
+#include "platform/iokit/IOKitLib.h"
+
+namespace platform::iokit {
+
+struct IONotificationPort {
+    platform::foundation::CFRunLoopSource source;
+    // The system power registration made through the port; notifier 0 when there is none.
+    void* refcon = nullptr;
+    IOServiceInterestCallback callback = nullptr;
+    io_object_t notifier = 0;
+};
+
+namespace core {
+// A new port, counted as an outstanding object until IONotificationPortDestroy.
+IONotificationPortRef makeNotificationPort();
+} // namespace core
+
+} // namespace platform::iokit
