@@ -3,6 +3,7 @@
 // filed, in order.
 
 #include "zwl/style/StyleParser2.h"
+#include "zwl/widget/Widget.h"
 
 #include <memory>
 #include <type_traits>
@@ -88,6 +89,37 @@ inline Parsed parseText(std::string const& text)
     Parsed parsed;
     parsed.result = parsed.parser->processString(text);
     return parsed;
+}
+
+// The first selector of the first rule of "<text> { x: 1; }".
+inline Selector selectorOf(std::string const& text)
+{
+    auto const parsed = parseText(text + " { x: 1; }");
+    return parsed.rules().at(0).selectors.at(0);
+}
+
+// A widget of any class name, with the state bits that have no setter of their own at hand.
+class ClassWidget : public Widget {
+public:
+    explicit ClassWidget(std::string const& className) : m_class(className) {}
+    zv::symbol getClass() const override { return m_class; }
+    using Widget::setStateFlags;
+
+private:
+    zv::symbol m_class;
+};
+
+// A chain of widgets, each the parent of the next, named by class; returns them root first.
+inline std::vector<std::shared_ptr<ClassWidget>> makeChain(std::vector<std::string> const& classes)
+{
+    std::vector<std::shared_ptr<ClassWidget>> chain;
+    for (std::string const& name : classes) {
+        auto widget = std::make_shared<ClassWidget>(name);
+        if (!chain.empty())
+            chain.back()->insertChildWidget(widget, name);
+        chain.push_back(widget);
+    }
+    return chain;
 }
 
 } // namespace ZV::ZWL::test
