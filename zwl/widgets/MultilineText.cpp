@@ -22,7 +22,8 @@ bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 void MultilineText::setText(std::string const& text)
 {
     std::string filtered = GP::StringUtil::fromUTF_filter(text);
-    std::erase_if(filtered, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; });
+    // Line feeds break lines and tabs are break characters: both stay.
+    std::erase_if(filtered, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t'; });
     if (filtered == m_text)
         return;
     m_text = std::move(filtered);

@@ -22,8 +22,8 @@ struct LineColPosition {
 
 class MultilineText : public WidgetTemplate<MultilineText> {
 public:
-    // Invalid UTF-8 and control characters other than line feed are removed; an equal text does
-    // nothing.
+    // Invalid UTF-8 and control characters other than line feed and tab are removed; an equal
+    // text does nothing.
     virtual void setText(std::string const& text);
     // Breaks the text into lines of the inner width (nothing without a pane) and repaints.
     virtual void updateLineBreaks();

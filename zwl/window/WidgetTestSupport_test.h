@@ -28,7 +28,7 @@ using WidgetWindow = Window<UIA::StandaloneWindow>;
 inline constexpr std::chrono::milliseconds kTick{40};
 
 // "font-name" of the test skin's font.
-inline constexpr char const* kFontRule = "font-name: url(LiberationSans-Regular.ttf); font-size: 12;";
+inline constexpr char const* kFontRule = "font-name: url(\"LiberationSans-Regular.ttf\"); font-size: 12;";
 
 class WidgetTest : public UIA::testing::UITest {
 protected:
