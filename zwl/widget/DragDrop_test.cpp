@@ -30,7 +30,6 @@ protected:
 
 TEST_F(DragSourceTest, WithoutADragFunctionEveryEventPassesThrough)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
     mouseEvent(UIA::kEventMouseDrag, {40, 30});
     button(kMouseButtonLeft, kMouseButtonUp, {40, 30});
@@ -40,7 +39,6 @@ TEST_F(DragSourceTest, WithoutADragFunctionEveryEventPassesThrough)
 
 TEST_F(DragSourceTest, AnAcceptedPressBecomesASystemDrag)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     std::vector<GP::Point> asked;
     a->setCanDragStartFunction([&asked](GP::Point const& at) {
         asked.push_back(at);
@@ -67,7 +65,6 @@ TEST_F(DragSourceTest, AnAcceptedPressBecomesASystemDrag)
 
 TEST_F(DragSourceTest, ARefusedPressReachesTheWidget)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     a->setCanDragStartFunction([](GP::Point const&) { return false; });
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
     EXPECT_EQ(a->mouseIds(), std::vector<unsigned>{kWidgetMousePress + 1});

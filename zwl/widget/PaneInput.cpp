@@ -7,7 +7,6 @@
 #include "zwl/widget/Pane.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace ZV::ZWL {
 
@@ -27,16 +26,6 @@ bool contains(GP::Rect const& rect, GP::Point const& point)
 }
 
 constexpr std::uint64_t kFlagsHittable = Widget::kFlagsShown | Widget::kFlagsEnabled;
-
-// Hands a button payload on as the mouse payload widgets take. The UI layer's button payload is
-// becoming an extension of the mouse payload; until that change is merged, button events reach
-// no widget.
-template <class Payload, class Dispatch>
-void forwardButton(Payload& payload, Dispatch&& dispatch)
-{
-    if constexpr (std::is_base_of_v<UIA::MouseEventData, Payload>)
-        dispatch(static_cast<UIA::MouseEventData&>(payload));
-}
 
 } // namespace
 
@@ -254,7 +243,7 @@ void Pane::cancelMouseCapture()
             up.position = localTo(receiver.get(), m_lastMousePosition);
             up.button = static_cast<UIA::u32>(i);
             up.state = UIA::kMouseButtonUp;
-            forwardButton(up, [&](UIA::MouseEventData& event) { dispatchMouse(*receiver, kWidgetMouseRelease + i, event); });
+            dispatchMouse(*receiver, kWidgetMouseRelease + i, up);
         }
     }
     m_doubleClickSeen = false;
@@ -321,11 +310,11 @@ void Pane::onMouseButtonPressedEvent(UIA::MouseButtonEventData const& data, std:
     press.modifiers = data.modifiers;
     press.button = data.button;
     press.state = data.state;
-    forwardButton(press, [&](UIA::MouseEventData& event) { dispatchMouse(*down, kWidgetMousePress + data.button, event); });
+    dispatchMouse(*down, kWidgetMousePress + data.button, press);
     m_doubleClickSeen = false;
     if (data.state == UIA::kMouseButtonDoubleClick && m_down == down.get()) {
         UIA::MouseButtonEventData doubleClick = press;
-        forwardButton(doubleClick, [&](UIA::MouseEventData& event) { dispatchMouse(*down, kWidgetMouseDoubleClick + data.button, event); });
+        dispatchMouse(*down, kWidgetMouseDoubleClick + data.button, doubleClick);
         m_doubleClickSeen = true;
     }
 }
@@ -348,12 +337,12 @@ void Pane::onMouseButtonReleasedEvent(std::shared_ptr<Widget> const& target, UIA
         up.modifiers = data.modifiers;
         up.button = static_cast<UIA::u32>(i);
         up.state = UIA::kMouseButtonUp;
-        forwardButton(up, [&](UIA::MouseEventData& event) { dispatchMouse(*receiver, kWidgetMouseRelease + i, event); });
+        dispatchMouse(*receiver, kWidgetMouseRelease + i, up);
         // The handler of the release may have removed the widget: then it is no longer the
         // over and down widget and gets no click.
         if (m_over == receiver.get() && m_down == receiver.get() && !m_doubleClickSeen) {
             UIA::MouseButtonEventData click = up;
-            forwardButton(click, [&](UIA::MouseEventData& event) { dispatchMouse(*receiver, kWidgetMouseClick + i, event); });
+            dispatchMouse(*receiver, kWidgetMouseClick + i, click);
         }
     }
     m_doubleClickSeen = false;

@@ -86,7 +86,6 @@ TEST_F(PaneInputTest, OverlaysAreHitFirst)
 
 TEST_F(PaneInputTest, PressAndReleaseOverOneWidgetClicks)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
     EXPECT_EQ(pane->getDownWidget(), a.get());
     EXPECT_TRUE(a->isDown());
@@ -100,7 +99,6 @@ TEST_F(PaneInputTest, PressAndReleaseOverOneWidgetClicks)
 
 TEST_F(PaneInputTest, ReleaseOverAnotherWidgetIsNoClick)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
     mouseEvent(UIA::kEventMouseDrag, {110, 30});
     button(kMouseButtonLeft, kMouseButtonUp, {110, 30});
@@ -112,7 +110,6 @@ TEST_F(PaneInputTest, ReleaseOverAnotherWidgetIsNoClick)
 
 TEST_F(PaneInputTest, DoubleClickIsNoClick)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
     button(kMouseButtonLeft, kMouseButtonUp, {20, 30});
     a->mouse.clear();
@@ -124,7 +121,6 @@ TEST_F(PaneInputTest, DoubleClickIsNoClick)
 
 TEST_F(PaneInputTest, PressOnADisabledWidgetDoesNothing)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     a->setEnabled(false);
     tick();
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
@@ -135,7 +131,6 @@ TEST_F(PaneInputTest, PressOnADisabledWidgetDoesNothing)
 
 TEST_F(PaneInputTest, ASecondButtonGoesToTheDownWidget)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
     button(kMouseButtonRight, kMouseButtonDown, {110, 30});
     button(kMouseButtonRight, kMouseButtonUp, {110, 30});
@@ -283,7 +278,6 @@ TEST_F(PaneInputTest, TimerRearmedFromOnTimerRunsEveryTick)
 
 TEST_F(PaneInputTest, RemovingTheFocusWidgetMovesTheFocusUp)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     a->setStateFlags(Widget::kFlagKeyFocus, true);
     auto inner = addProbe(*a, "inner", {0, 0, 20, 20});
     auto innermost = addProbe(*inner, "innermost", {0, 0, 10, 10});
@@ -299,7 +293,6 @@ TEST_F(PaneInputTest, RemovingTheFocusWidgetMovesTheFocusUp)
 
 TEST_F(PaneInputTest, KeysGoToTheInputThenTheFocusChain)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     root->setStateFlags(Widget::kFlagKeyFocus, true);
     auto field = addProbe(*a, "field", {0, 0, 20, 20});
     field->setStateFlags(Widget::kFlagKeyInput, true);
@@ -331,7 +324,6 @@ TEST_F(PaneInputTest, KeysGoToTheInputThenTheFocusChain)
 // that a widget repeating on a timer until the release stops.
 TEST_F(PaneInputTest, CancellingTheCaptureReleasesTheHeldButton)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     a->mouseHook = [this](unsigned id) {
         if (id == kLeftPress)
             a->setTimer(5);
@@ -359,7 +351,6 @@ TEST_F(PaneInputTest, CancellingTheCaptureReleasesTheHeldButton)
 // what it dispatches to alive until the dispatch ends (AddressSanitizer watches).
 TEST_F(PaneInputTest, AClickHandlerMayDestroyItsWidget)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     auto overlay = addProbe(*root, "menu", {0, 0, 200, 100});
     auto item = addProbe(*overlay, "item", {10, 10, 50, 50});
     pane->addOverlayWidget(overlay);
@@ -383,7 +374,6 @@ TEST_F(PaneInputTest, AClickHandlerMayDestroyItsWidget)
 
 TEST_F(PaneInputTest, AReleaseHandlerThatDestroysTheWidgetPreventsTheClick)
 {
-    ZWL_REQUIRE_BUTTON_EVENTS();
     std::vector<unsigned> seen;
     a->mouseHook = [this, &seen, self = a.get()](unsigned id) {
         seen.push_back(id);

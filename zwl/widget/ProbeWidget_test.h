@@ -14,18 +14,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace ZV::ZWL::testing {
-
-// The button payload extends the mouse payload (the UI layer's shape once merged); before,
-// button events cannot reach widgets and the tests that press buttons are skipped.
-inline constexpr bool kButtonEventsReachWidgets = std::is_base_of_v<UIA::MouseEventData, UIA::MouseButtonEventData>;
-
-#define ZWL_REQUIRE_BUTTON_EVENTS()                                                                                    \
-    if (!::ZV::ZWL::testing::kButtonEventsReachWidgets)                                                                \
-    GTEST_SKIP() << "the UI layer's button payload does not extend the mouse payload yet"
 
 struct MouseRecord {
     unsigned id = 0;
@@ -37,16 +28,13 @@ struct MouseRecord {
 
 inline bool isButtonId(unsigned id) { return id >= kWidgetMousePress && id < kWidgetMouseDrag; }
 
-template <class Payload = UIA::MouseButtonEventData>
-MouseRecord recordOf(unsigned id, UIA::MouseEventData const& data)
+inline MouseRecord recordOf(unsigned id, UIA::MouseEventData const& data)
 {
     MouseRecord record{id, data.position};
-    if constexpr (std::is_base_of_v<UIA::MouseEventData, Payload>) {
-        if (isButtonId(id)) {
-            auto const& button = static_cast<Payload const&>(data);
-            record.button = button.button;
-            record.state = button.state;
-        }
+    if (isButtonId(id)) {
+        auto const& button = static_cast<UIA::MouseButtonEventData const&>(data);
+        record.button = button.button;
+        record.state = button.state;
     }
     return record;
 }
