@@ -28,11 +28,14 @@ namespace {
 using ZV::GP::Point;
 using ZV::GP::Rect;
 
-// Device coordinates computed in double and saturated, so that no logical value, however
-// large, wraps around into the picture.
+// Device coordinates are computed in double and held within +-2^29, far beyond any picture, so
+// that no logical value, however large, wraps around into the picture and the picture code's
+// own sums of coordinates (edges less borders, widths) stay within 32 bits.
+constexpr double kDeviceLimit = double(1 << 29);
+
 int32_t saturate(double v) {
   if (std::isnan(v)) return 0;
-  return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+  return int32_t(std::clamp(v, -kDeviceLimit, kDeviceLimit));
 }
 
 int32_t roundHalfAway(double v) { return saturate(std::round(v)); }
@@ -224,12 +227,12 @@ void BackgroundDrawingCanvas::drawLineAA(float x1, float y1, float x2, float y2,
 
 void BackgroundDrawingCanvas::drawRect(Rect const& rect, uint32_t colour) {
   const Rect r = toDevice(rect);
-  m_picture->drawRectangle(r.left, r.top, saturate(double(r.right) - r.left), saturate(double(r.bottom) - r.top), colour);
+  m_picture->drawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top, colour);
 }
 
 void BackgroundDrawingCanvas::fillRect(Rect const& rect, uint32_t colour) {
   const Rect r = toDevice(rect);
-  m_picture->fillArea(r.left, r.top, saturate(double(r.right) - r.left), saturate(double(r.bottom) - r.top), colour);
+  m_picture->fillArea(r.left, r.top, r.right - r.left, r.bottom - r.top, colour);
 }
 
 void BackgroundDrawingCanvas::setAreaColor(Rect const& rect, uint32_t colour) {
@@ -243,7 +246,7 @@ void BackgroundDrawingCanvas::setAreaColor(Rect const& rect, uint32_t colour) {
 
 void BackgroundDrawingCanvas::invertArea(Rect const& rect) {
   const Rect r = toDevice(rect);
-  m_picture->invertArea(r.left, r.top, saturate(double(r.right) - r.left), saturate(double(r.bottom) - r.top));
+  m_picture->invertArea(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void BackgroundDrawingCanvas::drawPicture(Point const& at, LazyPicture const& picture, uint32_t animationIndex,
