@@ -1,11 +1,13 @@
 #include "platform/appkit/alert/dialog/TextRenderer.h"
 
+#include "platform/appkit/alert/dialog/FontLookup.h"
 #include "platform/foundation/strings/Utf.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::appkit::alert {
 
@@ -16,16 +18,24 @@ std::u32string codePoints(std::string const& text) { return foundation::utfConve
 
 } // namespace
 
-TextRenderer::TextRenderer(char const* fontPath, int pixelSize)
+TextRenderer::TextRenderer(std::string const& fontPattern, int pixelSize)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
+    std::optional<FontFile> const font = findFont(fontPattern);
+    if (!font) {
+        m_problem = "no font for \"" + fontPattern + "\": fontconfig finds no installed font (Debian: fonts-dejavu-core)";
         return;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        m_problem = "FreeType cannot start";
+        return;
+    }
     m_library = library;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, fontPath, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+    if (FT_New_Face(library, font->path.c_str(), font->index, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
         if (face)
             FT_Done_Face(face);
+        m_problem = "the font " + font->path + " that fontconfig finds for \"" + fontPattern + "\" cannot be read";
         return;
     }
     m_face = face;
