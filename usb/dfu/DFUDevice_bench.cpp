@@ -134,7 +134,7 @@ void run(std::uint16_t transferSize, platform::darwin::IClock& sleeper, char con
 
 int main()
 {
-    ::setenv(platform::iokit::kBusVariable, "sim", 1);
+    platform::iokit::chooseBus("sim");
     SpinningClock spinning;
     for (std::uint16_t transferSize : {64, 4096}) {
         run(transferSize, platform::darwin::clock(), "process");
