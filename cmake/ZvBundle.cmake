@@ -5,8 +5,11 @@
 #
 # zv_bundle(<target> NAME <name> IDENTIFIER <id> VERSION <x.y.z> [BUILD_VERSION <n>]
 #           [DEVELOPMENT_REGION <lproj name>])
-# zv_bundle_resource(<target> SOURCE <file> DESTINATION <path inside Contents/Resources>)
-#   copies a file (made by the build or not) into the bundle whenever it changes.
+# zv_bundle_resource(<target> SOURCE <file> DESTINATION <path inside Contents/Resources>
+#                    [PRODUCED_BY <target that makes the file>])
+#   copies a file into the bundle whenever it changes. A file the build makes names the target
+#   that makes it: depending on the file itself would make the Makefile generators copy the
+#   maker's rule into the copying target too, so that both run it at once onto one output.
 set(ZV_BUNDLE_INFO_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/ZvBundleInfo.plist.in)
 
 function(zv_bundle target)
@@ -40,17 +43,26 @@ function(zv_bundle target)
 endfunction()
 
 function(zv_bundle_resource target)
-  cmake_parse_arguments(ARG "" "SOURCE;DESTINATION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;DESTINATION;PRODUCED_BY" "" ${ARGN})
   get_target_property(contents ${target} ZV_BUNDLE_CONTENTS)
   if(NOT contents)
     message(FATAL_ERROR "zv_bundle_resource(${target}): call zv_bundle(${target} ...) first")
   endif()
   set(output ${contents}/Resources/${ARG_DESTINATION})
-  add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_SOURCE} ${output}
-    DEPENDS ${ARG_SOURCE}
-    COMMENT "Bundle resource ${ARG_DESTINATION}")
   string(MAKE_C_IDENTIFIER "${target}_${ARG_DESTINATION}" resource_target)
-  add_custom_target(${resource_target} DEPENDS ${output})
+  if(ARG_PRODUCED_BY)
+    # Runs after the maker on every build; copy_if_different leaves an unchanged copy alone.
+    add_custom_target(${resource_target}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_SOURCE} ${output}
+      BYPRODUCTS ${output}
+      COMMENT "Bundle resource ${ARG_DESTINATION}")
+    add_dependencies(${resource_target} ${ARG_PRODUCED_BY})
+  else()
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_SOURCE} ${output}
+      DEPENDS ${ARG_SOURCE}
+      COMMENT "Bundle resource ${ARG_DESTINATION}")
+    add_custom_target(${resource_target} DEPENDS ${output})
+  endif()
   add_dependencies(${target} ${resource_target})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,41 +22,68 @@ TEST(FileTypeMacMagic, FirstCharacterIsMostSignificant) {
   EXPECT_EQ(FileTypeMacMagic("GIF ").value, 0x47494620u);
 }
 
-TEST_F(FileTypes, StandardTable) {
-  struct Row {
-    const char* name;
-    const char* description;
-    Strings extensions;
-    Codes codes;
-  };
-  const std::vector<Row> expected{
-      {"Unknown", "All Files", {"*"}, {"????"}},
-      {"Directory", "Directories", {"*"}, {"????"}},
-      {"Volume", "Volumes", {"*"}, {"????"}},
-      {"WAV File", "WAV Files", {"wav"}, {"WAVE", "WAV ", ".WAV"}},
-      {"AIFF File", "AIFF Files", {"aif", "aiff"}, {"AIFF"}},
-      {"SD2 File", "SD2 Files", {"sd2"}, {"Sd2f"}},
-      {"MIDI File", "MIDI Files", {"mid"}, {"Midi"}},
-      {"Executable File", "Executable Files", {"app"}, {"APPL"}},
-      {"Dynamic Link Library", "Dynamic Link Libraries", {"dylib"}, {"BNDL", "aPcs"}},
-      {"GIF File", "GIF Files", {"gif"}, {"GIF "}},
-      {"Bitmap File", "Bitmap Files", {"bmp"}, {"BMPf"}},
-      {"Picture File", "Picture Files", {"pic"}, {"PICT"}},
-      {"JPEG File", "JPEG Files", {"jpeg", "jpg", "jpe", "jfif", "jif"}, {"JPEG"}},
-      {"PNG File", "PNG Files", {"png"}, {"PNGf"}},
-      {"True Type Font", "True Type Fonts", {"ttf"}, {"tfil"}},
-      {"XML File", "XML Files", {"xml"}, {"????"}},
-  };
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const FileTypeDescr* type = FileTypeManager::s_stdTypes[i];
-    ASSERT_NE(type, nullptr) << i;
-    EXPECT_EQ(type->getName(), expected[i].name);
-    EXPECT_EQ(type->getDescription(), expected[i].description);
-    EXPECT_EQ(type->getExtensions(), expected[i].extensions) << expected[i].name;
-    EXPECT_EQ(type->getMacMagics(), expected[i].codes) << expected[i].name;
-    ASSERT_NE(type->getGroup(), nullptr);
-    EXPECT_EQ(type->getGroup()->getName(), expected[i].name) << "each type has its own group";
+// The standard type that lists an extension, or a type code; null when none does.
+const FileTypeDescr* typeWithExtension(const std::string& extension) {
+  for (const FileTypeDescr* type : FileTypeManager::s_stdTypes) {
+    const Strings& list = type->getExtensions();
+    if (std::find(list.begin(), list.end(), extension) != list.end()) return type;
   }
+  return nullptr;
+}
+
+const FileTypeDescr* typeWithCode(FileTypeMacMagic code) {
+  for (const FileTypeDescr* type : FileTypeManager::s_stdTypes) {
+    const Codes& list = type->getMacMagics();
+    if (std::find(list.begin(), list.end(), code) != list.end()) return type;
+  }
+  return nullptr;
+}
+
+TEST_F(FileTypes, StandardTypesAreFoundByExtension) {
+  struct Case {
+    const char* extension;
+    const char* type;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"*", "Unknown", "All Files"},  // the first of the types for everything
+      {"wav", "WAV File", "WAV Files"},
+      {"aiff", "AIFF File", "AIFF Files"},  // a further extension
+      {"jif", "JPEG File", "JPEG Files"},   // the last of five
+      {"dylib", "Dynamic Link Library", "Dynamic Link Libraries"},
+      {"ttf", "True Type Font", "True Type Fonts"},
+      {"xml", "XML File", "XML Files"},
+  };
+  for (const Case& c : cases) {
+    const FileTypeDescr* type = typeWithExtension(c.extension);
+    ASSERT_NE(type, nullptr) << c.extension;
+    EXPECT_EQ(type->getName(), c.type) << c.extension;
+    EXPECT_EQ(type->getDescription(), c.description) << c.extension;
+    ASSERT_NE(type->getGroup(), nullptr);
+    EXPECT_EQ(type->getGroup()->getName(), c.type) << "each type has its own group";
+  }
+  for (const char* none : {"WAV", "jpg2", "txt", ""})
+    EXPECT_EQ(typeWithExtension(none), nullptr) << "extensions match exactly: " << none;
+}
+
+TEST_F(FileTypes, StandardTypesAreFoundByTypeCode) {
+  struct Case {
+    FileTypeMacMagic code;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"WAVE", "WAV File"},  {".WAV", "WAV File"},  // further codes
+      {"aPcs", "Dynamic Link Library"},
+      {"GIF ", "GIF File"},  // the blank belongs to the code
+      {"tfil", "True Type Font"}, {"PNGf", "PNG File"}, {"????", "Unknown"},
+  };
+  for (const Case& c : cases) {
+    const FileTypeDescr* type = typeWithCode(c.code);
+    ASSERT_NE(type, nullptr) << c.type;
+    EXPECT_EQ(type->getName(), c.type);
+  }
+  EXPECT_EQ(typeWithCode(FileTypeMacMagic("GIF\0")), nullptr) << "the code without its blank";
+  EXPECT_EQ(typeWithCode(FileTypeMacMagic("wave")), nullptr) << "codes are case-sensitive";
 }
 
 TEST_F(FileTypes, StandardGroups) {

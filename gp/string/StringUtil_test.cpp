@@ -1,4 +1,5 @@
 #include "gp/string/StringUtil.h"
+#include "platform/foundation/strings/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ TEST(StringUtil, ConversionsDropInvalidSequences)
         {"four-byte form", "\xf0\x9f\x98\x80", u"\U0001F600"},
         {"truncated at the end", "ok\xe2\x82", u"ok"},
         {"overlong form", "a\xc0\xaf" "b", u"ab"},
+        {"cut short before a letter", "\xc3" "a\xe2\x82" "b", u"ab"},
+        {"lead byte after a cut-short sequence", "\xe2\x82\xc3\xa9", u"\u00e9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +43,19 @@ TEST(StringUtil, ConversionsDropInvalidSequences)
     EXPECT_EQ(su::fromUTF_filter(std::string("ab\x80" "c")), "abc");
     const std::u16string loneSurrogate = u"x\xDC00y";
     EXPECT_EQ(su::fromUTF(loneSurrogate.data(), loneSurrogate.size()), "xy");
+}
+
+// Pasted text passes through the stand-ins' clipboard and the platform library: the same bytes
+// must give the same text on both roads.
+TEST(StringUtil, ConversionsAgreeWithTheStandIns)
+{
+    const std::string inputs[] = {"\xc3" "a", "\xe2\x82" "b", "\xf0\x9f\x98" "c", "\xed\xa0\x80" "d", "\x80\xc3\xa9"};
+    for (const std::string& bytes : inputs) {
+        const char* const end = bytes.data() + bytes.size();
+        EXPECT_EQ((ZV::GP::details::utf_to_utf<char16_t, char, true>::apply(bytes)),
+                  platform::foundation::utfConvert<char16_t>(bytes.data(), end)) << bytes;
+        EXPECT_EQ(su::fromUTF_filter(bytes), platform::foundation::utfConvert<char>(bytes.data(), end)) << bytes;
+    }
 }
 
 TEST(StringUtil, ChseqrefOwnsUtf16Units)

@@ -2,7 +2,7 @@
 
 #include "gp/string/StringUtil.h"
 
-#include <boost/uuid/detail/random_provider.hpp>
+#include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -12,11 +12,10 @@ namespace ZV::GP {
 
 void UUID::generateRandom()
 {
-    Bytes bytes;
-    boost::uuids::detail::random_provider().get_random_bytes(bytes.data(), bytes.size());
-    bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4 (RFC 4122 section 4.1.3)
-    bytes[8] = (bytes[8] & 0x3F) | 0x80;  // the RFC 4122 variant (section 4.1.1)
-    m_bytes = bytes;
+    // Boost's generator reads the system's random source and sets the version (4) and variant
+    // bits of RFC 4122 sections 4.1.1 and 4.1.3; when it throws, the value stays as it was.
+    const boost::uuids::uuid id = boost::uuids::random_generator()();
+    std::copy(id.begin(), id.end(), m_bytes.begin());
 }
 
 std::string UUID::toString() const

@@ -1,12 +1,11 @@
 #pragma once
-// Conversions between UTF-8, UTF-16 and UTF-32 that never fail: every sequence that Boost.Locale's
-// UTF traits report as illegal or incomplete is dropped and decoding goes on after it. The unit
-// type picks the encoding by its size (1 byte UTF-8, 2 bytes UTF-16, 4 bytes UTF-32), so
-// char16_t and unsigned short both mean UTF-16.
+// Conversions between UTF-8, UTF-16 and UTF-32 that never fail, on the program's one
+// re-encoding (platform/foundation/strings/Utf.h): a unit that starts no valid sequence is
+// dropped and decoding goes on with the next unit. The unit type picks the encoding by its size
+// (1 byte UTF-8, 2 bytes UTF-16, 4 bytes UTF-32), so char16_t and unsigned short both mean UTF-16.
 
 #include "gp/string/CharSequence.h"
-
-#include <boost/locale/utf.hpp>
+#include "platform/foundation/strings/Utf.h"
 
 #include <string>
 #include <vector>
@@ -25,14 +24,8 @@ struct utf_to_utf {
     template <typename Container>
     static void append(const CharIn* begin, const CharIn* end, Container& out)
     {
-        namespace utf = boost::locale::utf;
-        out.reserve(out.size() + (end - begin));
-        auto inserter = std::back_inserter(out);
-        while (begin != end) {
-            const utf::code_point c = utf::utf_traits<CharIn>::decode(begin, end);
-            if (c != utf::illegal && c != utf::incomplete)
-                inserter = utf::utf_traits<CharOut>::encode(c, inserter);
-        }
+        static_assert(sizeof(typename Container::value_type) == sizeof(CharOut));
+        platform::foundation::appendUtf(begin, end, out);
     }
 
     static std::basic_string<CharOut> apply(const CharIn* text, std::size_t count)

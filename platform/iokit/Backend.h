@@ -43,6 +43,13 @@ public:
     // device that has gone away answers kIOReturnNoDevice. Transfers from several threads are
     // serialised by the back end.
     virtual IOReturn controlTransfer(ControlSetup const& setup, std::uint8_t* data, std::uint32_t& done) = 0;
+    // The largest data stage of one control transfer that the back end carries (Linux usbfs:
+    // 4,096 bytes); the core refuses a longer request before it reaches the back end. Never
+    // blocks.
+    virtual std::uint32_t maxControlTransferLength() const = 0;
+    // True for a device of the simulated bus, which takes any firmware image; the core refuses
+    // a placeholder image to every other device (core/FirmwareGuard.h).
+    virtual bool simulated() const { return false; }
 };
 
 // The user client of the maker's legacy audio driver: method calls with a structure output.

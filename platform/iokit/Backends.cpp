@@ -3,10 +3,12 @@
 #include "platform/iokit/sim/SimBackend.h"
 #include "platform/iokit/usbfs/UsbfsBackend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace platform::iokit {
 namespace {
@@ -21,9 +23,21 @@ struct Chosen {
     std::unique_ptr<backend::Bus> bus;
 };
 
+// Constant-initialised, so chooseBus works from other files' static initialisation too.
+std::mutex s_wantedMutex;
+char const* s_wanted = nullptr; // chooseBus's name: one of s_backends' names
+bool s_chosen = false;          // the bus has been chosen
+
 Chosen choose()
 {
-    char const* wanted = std::getenv(kBusVariable);
+    char const* wanted = nullptr;
+    {
+        std::lock_guard lock(s_wantedMutex);
+        s_chosen = true;
+        wanted = s_wanted;
+    }
+    if (!wanted)
+        wanted = std::getenv(kBusVariable);
     if (wanted && *wanted) {
         for (auto const& entry : s_backends) {
             if (std::strcmp(entry.name, wanted) != 0)
@@ -48,6 +62,17 @@ Chosen& chosen()
 }
 
 } // namespace
+
+bool chooseBus(char const* name)
+{
+    auto const entry = std::find_if(std::begin(s_backends), std::end(s_backends),
+        [name](backend::Entry const& e) { return name && std::strcmp(e.name, name) == 0; });
+    std::lock_guard lock(s_wantedMutex);
+    if (entry == std::end(s_backends) || s_chosen)
+        return false;
+    s_wanted = entry->name;
+    return true;
+}
 
 backend::Bus& currentBus() { return *chosen().bus; }
 

@@ -4,13 +4,20 @@
 // Order of preference: usbfs (real devices through libusb), then the simulated bus. The
 // simulated bus only runs when chosen by name; usbfs always accepts and, on a machine without
 // usbfs, lists no devices. The environment variable ZV_USB_BUS ("usbfs" or "sim") chooses a
-// back end by name; an unknown name is reported on standard error and the list is used.
+// back end by name; an unknown name is reported on standard error and the list is used. Test
+// programs and tools choose by name with chooseBus, which leaves the environment alone (so
+// programs they start do not inherit the choice).
 
 #include "platform/iokit/Backend.h"
 
 namespace platform::iokit {
 
 constexpr char const* kBusVariable = "ZV_USB_BUS";
+
+// Names the back end the first use of the bus takes, in place of ZV_USB_BUS; true when it is
+// one of the list. Only before the first use (later calls change nothing and return false).
+// Any thread.
+bool chooseBus(char const* name);
 
 // The chosen bus. Any thread; the first call chooses and may block for the back end's set-up.
 backend::Bus& currentBus();

@@ -66,8 +66,13 @@ public:
     // Sends one control request and blocks until it ends; a device that does not answer ends
     // it after the back end's time-out (kIOUSBTransactionTimeout). pData must hold wLength
     // bytes. On success wLenDone is the number of bytes moved; on failure it is left alone.
-    // kIOReturnBadArgument for a null request, or a null pData with a non-zero wLength.
+    // kIOReturnBadArgument for a null request, a null pData with a non-zero wLength, or a
+    // wLength beyond maxControlTransferLength(); kIOReturnNotPermitted for the first block of
+    // a placeholder firmware image to a device that is not simulated (core/FirmwareGuard.h).
     IOReturn DeviceRequest(IOUSBDevRequest* request);
+    // Not IOKit's: the largest wLength that the bus back end carries in one request (Linux
+    // usbfs: 4,096). Never blocks.
+    std::uint32_t maxControlTransferLength() const;
 
     // Reads configuration descriptor `index` (GET_DESCRIPTOR, USB 2.0, 9.4.3) in full and
     // hands out a pointer to it, valid as long as this interface. Blocks for two requests the

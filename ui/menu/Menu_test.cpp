@@ -35,20 +35,35 @@ std::string keyOf(id item)
 }
 NSUInteger maskOf(id item) { return send<NSUInteger>(item, selector("keyEquivalentModifierMask")); }
 
+// The application menu lives as long as the process and tests add to it (Preferences): each
+// test gets it back as it was before, so that tests run in one process read a known menu.
 class MenuTest : public UITest {
 protected:
     void SetUp() override
     {
         UITest::SetUp();
         HMenu::s_mapCommandShortcuts.clear();
+        id appMenu = HMenuBar::getApplicationMenu().getNSMenu();
+        for (long i = 0; i < send<long>(appMenu, selector("numberOfItems")); ++i)
+            m_applicationMenuItems.push_back(send<id>(itemAt(appMenu, i), selector("retain")));
         ASSERT_TRUE(popup.create(0));
     }
     void TearDown() override
     {
         send(NSApp(), selector("setMainMenu:"), id(nil));
+        id appMenu = HMenuBar::getApplicationMenu().getNSMenu();
+        while (send<long>(appMenu, selector("numberOfItems")) > 0)
+            send(appMenu, selector("removeItemAtIndex:"), 0L);
+        for (id item : m_applicationMenuItems) {
+            send(appMenu, selector("addItem:"), item);
+            send(item, selector("release"));
+        }
         UITest::TearDown();
     }
     HPopupMenu popup;
+
+private:
+    std::vector<id> m_applicationMenuItems;
 };
 
 TEST_F(MenuTest, TitlesLoseTheirAccessKeyMarks)

@@ -137,7 +137,9 @@ void Picture::drawLineAA(float x0, float y0, float x1, float y1, uint32_t colour
   W += (k - i) * U;
   const int64_t last = std::min(j - 1, hi - 1);
   for (; k <= last; ++k, W += U) plotPair(k, W, T);
-  if (j > i) plotPair(j, W1, F1);
+  // The end is composited also when it falls on the start pixel (a dot, a line shorter than a
+  // pixel): j >= i, since the major coordinate increases.
+  plotPair(j, W1, F1);
 }
 
 } // namespace ZV::UIA

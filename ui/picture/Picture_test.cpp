@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,31 @@ TEST(Picture, AntiAliasedLine) {
   s.drawLineAA(10.0f, 10.0f, 15.0f, 11.0f, kRed);
   s.drawLineAA(-1.6e7f, -8e6f, 1.6e7f, 8e6f + 3.0f, kRed);  // long line crossing the clip
   for (auto px : changed(s)) EXPECT_TRUE(px.first < 4 && px.second < 4) << px.first << "," << px.second;
+}
+
+// A line that starts and ends on one pixel composites the start and the end coverage there.
+TEST(Picture, AntiAliasedLineWithinOnePixelCompositesBothEnds) {
+  // With A = 255 and a major delta of 0.4: T = 102, start fraction 51, end fraction 91.
+  struct Plot {
+    int x, y;
+    uint32_t alpha;
+  };
+  struct Case {
+    const char* name;
+    float x0, y0, x1, y1;
+    std::vector<Plot> plots;  // in order: start, then end
+  } const cases[] = {
+      {"a dot along x", 2.0f, 5.0f, 2.4f, 5.0f, {{2, 5, 127}, {2, 5, 227}}},
+      {"a dot along y", 5.0f, 2.0f, 5.0f, 2.4f, {{5, 2, 127}, {5, 2, 227}}},
+      {"half way between two rows", 2.0f, 5.5f, 2.4f, 5.5f, {{2, 5, 63}, {2, 6, 63}, {2, 5, 113}, {2, 6, 113}}},
+  };
+  for (const auto& c : cases) {
+    Pic line(8, 8), expected(8, 8);
+    line.drawLineAA(c.x0, c.y0, c.x1, c.y1, kRed);
+    for (const Plot& plot : c.plots) expected.setPixelUC(plot.x, plot.y, (kRed & 0x00FFFFFFu) | (plot.alpha << 24));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(line.getRow(y)[x], expected.getRow(y)[x]) << c.name << " at " << x << "," << y;
+  }
 }
 
 TEST(Picture, RectangleOutline) {

@@ -10,7 +10,6 @@
 #include "platform/iokit/sim/StandardDevice.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace iokit = platform::iokit;
@@ -18,7 +17,7 @@ namespace sim = platform::iokit::sim;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ::setenv(iokit::kBusVariable, "sim", 1);
+    iokit::chooseBus("sim");
     // The walk's messages would drown the fuzzer's output.
     std::freopen("/dev/null", "w", stdout);
     return 0;

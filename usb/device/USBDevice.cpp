@@ -35,6 +35,13 @@ USBDevice::Status USBDevice::controlTransfer(Request& request)
     return status;
 }
 
+std::uint32_t USBDevice::maxControlTransferLength() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_osImpl->mutex());
+    IOUSBDeviceStruct942 const* device = m_osImpl->deviceInterface();
+    return device ? device->maxControlTransferLength() : kAnyTransferLength;
+}
+
 void USBDevice::postConnect() {}
 
 } // namespace ZV::ZHL2

@@ -46,6 +46,11 @@ public:
     // Drops the connection; harmless when there is none. The device information stays.
     void disconnect();
 
+    // The largest wLength that the connection carries in one request (Linux usbfs: 4,096);
+    // any (65,535) without a connection, whose requests fail anyway.
+    std::uint32_t maxControlTransferLength() const;
+    static constexpr std::uint32_t kAnyTransferLength = 0xFFFF;
+
     bool isConnected() const { return m_connected; }
     unsigned osHandle() const { return m_osHandle; }
     USBDeviceInfo const& deviceInfo() const { return m_deviceInfo; }

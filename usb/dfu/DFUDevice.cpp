@@ -205,11 +205,15 @@ bool DFUDevice::writeImage(unsigned char const* data, unsigned int size, DFU::Ge
         return false;
     }
 
+    // The host may send less than wTransferSize in a block (DFU 1.1, 6.1.1), and must where
+    // the bus carries less in one request (Linux usbfs: 4,096 bytes).
+    unsigned const blockSize = std::min<unsigned>(transferSize, maxControlTransferLength());
+
     DFUClient::Payload payload;
     std::uint16_t block = 0;
-    for (unsigned offset = 0; offset < size; offset += transferSize, ++block) {
+    for (unsigned offset = 0; offset < size; offset += blockSize, ++block) {
         payload.blockNumber = block;
-        payload.length = static_cast<std::uint16_t>(std::min(transferSize, size - offset));
+        payload.length = static_cast<std::uint16_t>(std::min(blockSize, size - offset));
         std::memcpy(payload.data, data + offset, payload.length);
         if (!writeDFUData(payload, status))
             return false;

@@ -44,6 +44,7 @@ public:
     // 2.5 s for the re-enumeration, scans once.
     bool reconnectInDFUMode();
     // Downloads a whole image and follows manifestation; fills status (see DFU::GetStatus).
+    // Blocks are wTransferSize bytes, or the bus's largest control transfer where that is less.
     bool writeImage(unsigned char const* data, unsigned int size, DFU::GetStatus& status);
     // Downloads one block and polls until the device has taken it.
     bool writeDFUData(DFUClient::Payload const& payload, DFU::GetStatus& status);

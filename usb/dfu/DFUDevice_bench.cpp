@@ -78,7 +78,7 @@ double processCpuMs()
 }
 
 constexpr std::size_t kImageSize = 327680;
-auto const s_image = platform::firmware::makePlaceholderImage<kImageSize>(0x0037);
+auto const s_image = platform::firmware::makePlaceholderImage(kImageSize, 0x0037);
 
 void run(std::uint16_t transferSize, platform::darwin::IClock& sleeper, char const* clockName)
 {
@@ -134,7 +134,7 @@ void run(std::uint16_t transferSize, platform::darwin::IClock& sleeper, char con
 
 int main()
 {
-    ::setenv(platform::iokit::kBusVariable, "sim", 1);
+    platform::iokit::chooseBus("sim");
     SpinningClock spinning;
     for (std::uint16_t transferSize : {64, 4096}) {
         run(transferSize, platform::darwin::clock(), "process");

@@ -102,7 +102,9 @@ TEST_F(DFUDeviceTest, SendsWholeBlocksThenTheRestThenAnEmptyBlock)
         std::size_t blocks;     // data blocks
         int lastLength;         // of the last data block
     };
-    for (auto const& c : {Case{0x50000, 4096, 80, 4096}, Case{10, 64, 1, 10}, Case{130, 64, 3, 2}}) {
+    // More than 256 blocks: every block number is the next one, past the first byte's range.
+    for (auto const& c : {Case{0x50000, 4096, 80, 4096}, Case{10, 64, 1, 10}, Case{130, 64, 3, 2},
+                          Case{300 * 64 + 5, 64, 301, 5}}) {
         Bus::instance().removeAll();
         image.assign(c.size, 0x3C);
         auto s = target(kTolerantXmos);
@@ -122,10 +124,35 @@ TEST_F(DFUDeviceTest, SendsWholeBlocksThenTheRestThenAnEmptyBlock)
     }
 }
 
+TEST_F(DFUDeviceTest, BlocksAreCutToTheLongestControlTransferOfTheBus)
+{
+    // A device announcing 6,144 bytes behind a bus that carries 4,096 per request (Linux usbfs)
+    // is sent blocks of 4,096 (DFU 1.1 lets the host send less than wTransferSize).
+    image.assign(10000, 0x5A);
+    for (auto const& [transferSize, blocks] :
+         {std::pair<std::uint16_t, std::vector<std::pair<int, int>>>{6144, {{0, 4096}, {1, 4096}, {2, 1808}, {3, 0}}},
+          {2048, {{0, 2048}, {1, 2048}, {2, 2048}, {3, 2048}, {4, 1808}, {5, 0}}}}) {
+        Bus::instance().removeAll();
+        Bus::instance().setMaxControlTransferLength(4096);
+        auto s = target(kWillDetach); // it runs what it got once it has manifested
+        s.dfu.wTransferSize = transferSize;
+        auto device = plug(s);
+        DFUDevice dfu;
+        connect(dfu, fw::Mode::Dfu);
+        EXPECT_EQ(dfu.maxControlTransferLength(), 4096u);
+        DFU::GetStatus status;
+        EXPECT_TRUE(dfu.writeImage(image.data(), static_cast<unsigned>(image.size()), status)) << transferSize;
+        EXPECT_EQ(downloads(*device), blocks) << transferSize;
+        EXPECT_EQ(fw::VireoPilotaQ7::of(*device).installedImage(), image);
+        dfu.disconnect();
+    }
+}
+
 TEST_F(DFUDeviceTest, RefusesUnsupportedTransferSizesBeforeSendingAnything)
 {
     for (std::uint16_t transferSize : {0, 8192}) {
         Bus::instance().removeAll();
+        Bus::instance().setMaxControlTransferLength(4096);
         auto s = target(kTolerantXmos);
         s.dfu.wTransferSize = transferSize;
         auto device = plug(s);

@@ -71,6 +71,7 @@ enum : NSUInteger {
     NSWindowStyleMaskClosable = 2,
     NSWindowStyleMaskMiniaturizable = 4,
     NSWindowStyleMaskResizable = 8,
+    NSWindowStyleMaskNonactivatingPanel = 1 << 7,
     NSWindowStyleMaskFullScreen = 1 << 14,
 };
 enum : NSUInteger { NSBackingStoreBuffered = 2 };

@@ -4,6 +4,7 @@
 #include "platform/foundation/runloop/RunLoop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace platform::appkit::dialog {
 
 bool ModalDialog::runWindow(std::string const& title, int width, int height)
 {
+    for (alert::TextRenderer const* font : {&m_text, &m_bold})
+        if (!font->ready()) {
+            std::fprintf(stderr, "The dialog \"%s\" cannot be shown: %s\n", title.c_str(), font->problem().c_str());
+            return false;
+        }
     std::vector<ScreenInfo> screens = windowSystem().screens();
     PixelRect const screen = screens.empty() ? PixelRect{0, 0, width, height} : screens.front().visibleFrame;
     int const left = screen.left + (screen.width() - width) / 2;

@@ -1,8 +1,8 @@
 #pragma once
 // What the alert dialog and the file panels' dialog have in common: a fixed-size window of the
 // window system in use, centred across the first screen and a third of the way down, drawn into
-// one bitmap with the DejaVu fonts (regular 13 px for text and buttons, bold 14 px for headings),
-// and a nested run loop in the modal-panel mode that runs until the dialog has its answer.
+// one bitmap with the fonts fontconfig finds for DejaVu Sans (regular 13 px for text and buttons,
+// bold 14 px for headings), and a nested run loop in the modal-panel mode that runs until the dialog has its answer.
 //
 // A dialog derives from ModalDialog, draws itself in paint() and handles close, key and click
 // events; it calls repaint() after a change. Everything runs on the main thread.
@@ -31,7 +31,8 @@ protected:
     // main run loop in the modal-panel mode until answered() is true; the window is gone when it
     // returns. Other windows ignore input meanwhile (detail::modalSessionRunning), and an outer
     // modal session stays marked after a nested one ends. Blocks the main thread throughout.
-    // False, at once, when the window system makes no window.
+    // False, at once, when the window system makes no window, or when a font is missing: that
+    // problem is written to standard error then, so the dialog never shows invisible text.
     bool runWindow(std::string const& title, int width, int height);
 
     // Draws the whole dialog into m_canvas, sizing it first.
@@ -46,8 +47,8 @@ protected:
     void fill(PixelRect r, std::uint32_t colour);
     static bool contains(PixelRect const& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-    alert::TextRenderer m_text{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 13};
-    alert::TextRenderer m_bold{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 14};
+    alert::TextRenderer m_text{"DejaVu Sans", 13};
+    alert::TextRenderer m_bold{"DejaVu Sans:bold", 14};
     coregraphics::Bitmap m_canvas;
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/appkit/menu/NSMenu.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -27,7 +28,6 @@ constexpr int kSeparatorHeight = 9;
 constexpr int kPopupPadding = 4;
 constexpr int kShortcutGap = 30;
 constexpr std::uint32_t kEscape = 0xFF1B;
-char const* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool inside(PixelRect r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -40,9 +40,13 @@ void fill(coregraphics::Bitmap& b, PixelRect r, std::uint32_t colour)
         }
 }
 
+// The strip's font, found once; a missing one is reported once, on standard error, since the
+// strip would show its menus without titles.
 alert::TextRenderer& font()
 {
-    static alert::TextRenderer s_font(kFont, 13);
+    static alert::TextRenderer s_font("DejaVu Sans", 13);
+    static bool const s_reported = s_font.ready() || std::fprintf(stderr, "The menu strip shows no titles: %s\n", s_font.problem().c_str()) > 0;
+    (void)s_reported;
     return s_font;
 }
 

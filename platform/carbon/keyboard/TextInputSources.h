@@ -18,7 +18,7 @@
 namespace platform::carbon {
 
 using OSStatus = std::int32_t;
-using UniChar = char16_t;
+using foundation::UniChar;
 using UniCharCount = unsigned long;
 using OptionBits = std::uint32_t;
 

@@ -45,7 +45,7 @@ std::u16string translate(TISInputSourceRef source, std::uint16_t vk, std::uint32
     OSStatus const status = UCKeyTranslate(TISGetInputSourceProperty(source, kTISPropertyUnicodeKeyLayoutData), vk,
         kUCKeyActionDisplay, modifiers, LMGetKbdType(), options, &dead, 10, &length, buffer);
     EXPECT_EQ(status, noErr);
-    return std::u16string(buffer, length);
+    return std::u16string(buffer, buffer + length);
 }
 
 TEST(VirtualKeys, EvdevCodesMapToApplePositions)

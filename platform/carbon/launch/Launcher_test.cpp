@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -106,6 +111,20 @@ TEST_F(FakeXdgOpen, PassesTheURLAsOneArgumentWithoutAShell)
     std::string const url = "https://zavel.example/a;b&c=$(id)'x'";
     ASSERT_EQ(openURL(url), kNoError);
     EXPECT_EQ(arguments(), url + "\n");
+}
+
+TEST_F(FakeXdgOpen, LeavesNoThreadAndNoChildOfItsOwn)
+{
+    auto const threads = [] {
+        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    };
+    auto const before = threads();
+    ASSERT_EQ(openURL("https://zavel.example/"), kNoError);
+    EXPECT_EQ(threads(), before) << "no thread waits for the opener";
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "the opener is not this process's child";
+    EXPECT_EQ(arguments(), "https://zavel.example/\n");
 }
 
 TEST_F(FakeXdgOpen, FailsWhenNoOpenerCanBeStarted)

@@ -4,6 +4,7 @@
 #include "platform/darwin/system/Sysctl.h"
 
 #include <fcntl.h>
+#include <libmount/libmount.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -37,9 +38,13 @@ bool MountWatcher::start() {
   }
   const int tableFd = ::open((systemRoot() / "proc/self/mountinfo").c_str(), O_RDONLY | O_CLOEXEC);
   if (tableFd < 0) return false;
+  ::close(tableFd);
+  libmnt_monitor* monitor = mnt_new_monitor();
+  if (!monitor) return false;
   const int stopFd = ::eventfd(0, EFD_CLOEXEC);
-  if (stopFd < 0) {
-    ::close(tableFd);
+  if (stopFd < 0 || mnt_monitor_enable_kernel(monitor, 1) != 0 || mnt_monitor_get_fd(monitor) < 0) {
+    if (stopFd >= 0) ::close(stopFd);
+    mnt_unref_monitor(monitor);
     return false;
   }
   {
@@ -47,9 +52,9 @@ bool MountWatcher::start() {
     m_known = readTable(nullptr);
   }
   try {
-    m_thread = std::thread([this, tableFd, stopFd] { run(tableFd, stopFd); });
+    m_thread = std::thread([this, monitor, stopFd] { run(monitor, stopFd); });
   } catch (const std::system_error&) {
-    ::close(tableFd);
+    mnt_unref_monitor(monitor);
     ::close(stopFd);
     return false;
   }
@@ -71,18 +76,21 @@ void MountWatcher::stop() {
   m_stopFd = -1;
 }
 
-void MountWatcher::run(int tableFd, int stopFd) {
-  // The kernel flags a change of the mount table as an exceptional condition (POLLPRI) on it.
-  pollfd fds[2] = {{tableFd, POLLPRI, 0}, {stopFd, POLLIN, 0}};
+void MountWatcher::run(libmnt_monitor* monitor, int stopFd) {
+  // The monitor's descriptor turns readable when the kernel's table has changed.
+  pollfd fds[2] = {{mnt_monitor_get_fd(monitor), POLLIN, 0}, {stopFd, POLLIN, 0}};
   for (;;) {
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[1].revents != 0) break;
-    if (fds[0].revents & (POLLPRI | POLLERR)) check();
+    if (fds[0].revents == 0) continue;
+    bool changed = false;
+    while (mnt_monitor_next_change(monitor, nullptr, nullptr) == 0) changed = true;
+    if (changed) check();
   }
-  ::close(tableFd);
+  mnt_unref_monitor(monitor);
 }
 
 void MountWatcher::check() {

@@ -1,13 +1,16 @@
 #pragma once
-// Watches the mount table (/proc/self/mountinfo under systemRoot()) and reports every mount and
-// unmount to a listener on the main thread, through the post function its owner gives it (the
-// main queue lives in a library above this one).
+// Watches the mount table and reports every mount and unmount to a listener on the main thread,
+// through the post function its owner gives it (the main queue lives in a library above this
+// one). libmount's monitor tells when the kernel's table changes; the table compared is the one
+// under systemRoot() (Mounts.h), so tests change a fixture table and call check().
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+struct libmnt_monitor;
 
 namespace platform::darwin {
 
@@ -30,9 +33,10 @@ class MountWatcher {
   MountWatcher(const MountWatcher&) = delete;
   MountWatcher& operator=(const MountWatcher&) = delete;
 
-  // Takes the current table as known and watches it on a thread of its own, which wakes when the
-  // kernel signals a change of the table. False when the table cannot be opened or the thread
-  // not started (nothing is watched then); true at once when already watching. Any thread.
+  // Takes the current table as known and watches it on a thread of its own, which wakes when
+  // libmount's monitor reports a change of the kernel's table. False when the table cannot be
+  // opened, the monitor not made or the thread not started (nothing is watched then); true at
+  // once when already watching. Any thread.
   bool start();
   // Ends the watch and joins the thread; changes handed to the main thread but not yet delivered
   // are dropped (their tasks still run, and do nothing). Any thread but the main thread's
@@ -51,7 +55,7 @@ class MountWatcher {
   };
 
   std::map<std::string, int> readTable(std::vector<std::string>* order) const;
-  void run(int tableFd, int stopFd);
+  void run(libmnt_monitor* monitor, int stopFd);
 
   Post m_post;
   std::shared_ptr<Delivery> m_delivery;

@@ -3,34 +3,22 @@
 #include "platform/darwin/system/Sysctl.h"
 
 #include <blkid/blkid.h>
+#include <libmount/libmount.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string_view>
 
 namespace platform::darwin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The mount table escapes blank, tab, newline and backslash as \ooo (octal).
-std::string decodeOctal(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size() &&
-        text.substr(i + 1, 3).find_first_not_of("01234567") == std::string_view::npos) {
-      out.push_back(static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
-      i += 3;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 // udev names links by label with \xNN escapes for unsafe bytes.
 std::string decodeHex(std::string_view text) {
@@ -59,27 +47,49 @@ bool systemArea(std::string_view mountPoint) {
 }
 
 struct Entry {
-  std::string id;
-  std::string parentId;
+  int id = 0;
+  int parentId = 0;
   MountedFileSystem fs;
 };
 
+struct TableRelease {
+  void operator()(libmnt_table* table) const { mnt_unref_table(table); }
+};
+struct IterRelease {
+  void operator()(libmnt_iter* iter) const { mnt_free_iter(iter); }
+};
+struct FileClose {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// The kernel's table (proc(5) mountinfo) read by libmount, which splits the fields, skips the
+// optional ones and decodes the \ooo escapes. A line it cannot read is skipped.
 std::vector<Entry> readMountInfo() {
+  const fs::path path = systemRoot() / "proc/self/mountinfo";
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // libmount tells a table's format by its first line: start at the first line that begins
+  // like a mountinfo entry ("id parent-id"), so damage before it does not hide the rest.
+  std::size_t start = 0;
+  for (unsigned id = 0, parent = 0; start < text.size() && std::sscanf(text.c_str() + start, "%u %u", &id, &parent) != 2;) {
+    const std::size_t next = text.find('\n', start);
+    start = next == std::string::npos ? text.size() : next + 1;
+  }
   std::vector<Entry> entries;
-  std::ifstream in(systemRoot() / "proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    // id parent major:minor root mount-point options [optional fields...] - type source super
-    std::istringstream fields(line);
-    Entry e;
-    std::string majorMinor, root, mountPoint, options, word;
-    if (!(fields >> e.id >> e.parentId >> majorMinor >> root >> mountPoint >> options)) continue;
-    while (fields >> word && word != "-") {
-    }
-    if (word != "-" || !(fields >> e.fs.fsTypeName >> e.fs.mountedFrom)) continue;
-    e.fs.mountOnName = decodeOctal(mountPoint);
-    e.fs.mountedFrom = decodeOctal(e.fs.mountedFrom);
-    entries.push_back(std::move(e));
+  if (start == text.size()) return entries;
+  std::unique_ptr<FILE, FileClose> stream(fmemopen(text.data() + start, text.size() - start, "r"));
+  std::unique_ptr<libmnt_table, TableRelease> table(mnt_new_table());
+  std::unique_ptr<libmnt_iter, IterRelease> iter(mnt_new_iter(MNT_ITER_FORWARD));
+  if (!stream || !table || !iter) return entries;
+  mnt_table_set_parser_errcb(table.get(), [](libmnt_table*, const char*, int) { return 1; });
+  if (mnt_table_parse_stream(table.get(), stream.get(), path.c_str()) != 0) return entries;
+  libmnt_fs* entry = nullptr;
+  while (mnt_table_next_fs(table.get(), iter.get(), &entry) == 0) {
+    const char* type = mnt_fs_get_fstype(entry);
+    const char* source = mnt_fs_get_source(entry);
+    const char* target = mnt_fs_get_target(entry);
+    if (!type || !target) continue;
+    entries.push_back({mnt_fs_get_id(entry), mnt_fs_get_parent_id(entry), {type, source ? source : "", target, 0}});
   }
   return entries;
 }
@@ -111,7 +121,7 @@ std::string blkidTag(const char* tag, const std::string& device) {
 
 std::vector<MountedFileSystem> getMountedFileSystems() {
   const std::vector<Entry> entries = readMountInfo();
-  std::map<std::string, const Entry*> byId;
+  std::map<int, const Entry*> byId;
   for (const auto& e : entries) byId[e.id] = &e;
   std::vector<MountedFileSystem> out;
   for (const auto& e : entries) {

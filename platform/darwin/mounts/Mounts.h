@@ -1,7 +1,7 @@
 #pragma once
 // Mounted file systems (getmntinfo) and the volumes behind them (the file manager's mounted
-// volume URLs with name and UUID), read on Linux from /proc/self/mountinfo, /dev/disk/by-label,
-// /dev/disk/by-uuid and libblkid. Every path is read under systemRoot() (system/Sysctl.h), so
+// volume URLs with name and UUID), read on Linux from /proc/self/mountinfo (through libmount),
+// /dev/disk/by-label, /dev/disk/by-uuid and libblkid. Every path is read under systemRoot() (system/Sysctl.h), so
 // tests point the whole lot at a fixture tree. Each call reads afresh; any thread; blocks only
 // on those reads (libblkid may read its cache or probe a device the process may open).
 #include <cstdint>

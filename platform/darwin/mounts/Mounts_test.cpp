@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -209,6 +213,35 @@ TEST(MountWatcher, WatchesTheRealTable) {
   watcher.stop();
   queue.turn();
   EXPECT_TRUE(recorder.changes.empty());
+}
+
+// A real mount and unmount on the machine reach the listener through libmount's monitor. Needs
+// the right to mount (root with CAP_SYS_ADMIN); skipped without it.
+TEST(MountWatcher, AMountOnTheMachineReachesTheListener) {
+  const fs::path point = fs::canonical(fs::temp_directory_path()) / ("zv-mount-" + std::to_string(getpid()));
+  fs::create_directories(point);
+  MainQueue queue;
+  Recorder recorder;
+  MountWatcher watcher(queue.post(), recorder.listener());
+  ASSERT_TRUE(watcher.start());
+  // Runs the main run loop until the change has arrived; bounded, the kernel tells at once.
+  auto arrives = [&](const std::string& change) {
+    const auto limit = now() + std::chrono::seconds(10);
+    while (std::find(recorder.changes.begin(), recorder.changes.end(), change) == recorder.changes.end())
+      if (RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, limit, true) == RunLoop::Result::TimedOut)
+        return false;
+    return true;
+  };
+  if (::mount("zv-test", point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+    fs::remove(point);
+    GTEST_SKIP() << "mounting is not permitted here";
+  }
+  EXPECT_TRUE(arrives("+" + point.string()));
+  ::umount(point.c_str());
+  EXPECT_TRUE(arrives("-" + point.string()));
+  watcher.stop();
+  fs::remove(point);
+  EXPECT_FALSE(recorder.offMain);
 }
 
 }  // namespace

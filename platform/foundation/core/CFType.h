@@ -14,6 +14,9 @@ namespace platform::foundation {
 using CFIndex = long;
 using CFTypeID = unsigned long;
 using Boolean = unsigned char;
+// One UTF-16 code unit (MacTypes' UniChar): CoreFoundation strings, Cocoa strings and Carbon's key
+// translation all take this one type.
+using UniChar = unsigned short;
 
 struct CFRange {
     CFIndex location;

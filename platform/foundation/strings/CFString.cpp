@@ -1,15 +1,12 @@
 #include "platform/foundation/strings/CFString.h"
 
 #include "platform/foundation/strings/StringObject.h"
-
-#include <boost/locale/encoding_utf.hpp>
+#include "platform/foundation/strings/Utf.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace platform::foundation {
-
-namespace conv = boost::locale::conv;
 
 CFTypeID CFStringGetTypeID()
 {
@@ -29,13 +26,12 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFString
 {
     if (!text || encoding != kCFStringEncodingUTF8)
         return nullptr;
-    try {
-        const std::u16string wide = conv::utf_to_utf<char16_t>(text, conv::stop);
-        std::vector<UniChar> units(wide.begin(), wide.end());
-        return new __CFString(std::move(units), std::string(text));
-    } catch (const conv::conversion_error&) {
+    // CoreFoundation makes no string of bytes that are not valid in the encoding.
+    const char* const end = text + std::strlen(text);
+    auto wide = utfConvertValid<UniChar>(text, end);
+    if (!wide)
         return nullptr;
-    }
+    return new __CFString(std::vector<UniChar>(wide->begin(), wide->end()), std::string(text, end));
 }
 
 CFIndex CFStringGetLength(CFStringRef string)
@@ -69,12 +65,11 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
     if (string->utf8) {
         text = *string->utf8;
     } else {
-        const std::u16string wide(string->units.begin(), string->units.end());
-        try {
-            text = conv::utf_to_utf<char>(wide, conv::stop);
-        } catch (const conv::conversion_error&) {
+        // A string holding an unpaired surrogate has no UTF-8 form.
+        auto utf8 = utfConvertValid<char>(string->units.data(), string->units.data() + string->units.size());
+        if (!utf8)
             return false;
-        }
+        text = std::move(*utf8);
     }
     if (static_cast<CFIndex>(text.size()) >= bufferSize)
         return false;

@@ -15,7 +15,6 @@ namespace platform::foundation {
 
 struct __CFString;
 using CFStringRef = const __CFString*;
-using UniChar = unsigned short;
 using CFStringEncoding = unsigned int;
 
 // The only encoding the stand-in converts to and from.

@@ -44,6 +44,24 @@ TEST(Utf, Utf16ToUtf8SkipsUnpairedSurrogates)
         EXPECT_EQ(toUtf8(c.utf16), c.utf8);
 }
 
+TEST(Utf, ValidConversionRefusesAnyBadUnit)
+{
+    std::string const good = "a\xC3\xA9";
+    EXPECT_EQ(pf::utfConvertValid<char16_t>(good.data(), good.data() + good.size()), std::optional<std::u16string>(u"a\u00E9"));
+    for (std::string const bad : {"a\x80", "\xC3" "a", "a\xE2\x82", "\xC0\x80"})
+        EXPECT_EQ(pf::utfConvertValid<char16_t>(bad.data(), bad.data() + bad.size()), std::nullopt) << bad;
+    std::u16string const lone{u'a', 0xD800};
+    EXPECT_EQ(pf::utfConvertValid<char>(lone.data(), lone.data() + lone.size()), std::nullopt);
+}
+
+TEST(Utf, AppendKeepsWhatIsThereAndDecodesToUtf32)
+{
+    std::u32string out = U"x";
+    std::string const text = "\xF0\x9F\x98\x80\xFF" "b";
+    pf::appendUtf(text.data(), text.data() + text.size(), out);
+    EXPECT_EQ(out, U"x\U0001F600b");
+}
+
 TEST(Utf, AppendCodePointEncodesByUnitSize)
 {
     std::string utf8;

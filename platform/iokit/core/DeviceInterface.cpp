@@ -1,4 +1,5 @@
 #include "platform/iokit/USBDeviceInterface.h"
+#include "platform/iokit/core/FirmwareGuard.h"
 #include "platform/iokit/core/Registry.h"
 
 #include <cstring>
@@ -56,12 +57,18 @@ IOReturn IOUSBDeviceStruct942::DeviceRequest(IOUSBDevRequest* request)
         return kIOReturnBadArgument;
     backend::ControlSetup const setup{request->bmRequestType, request->bRequest, request->wValue, request->wIndex,
                                       request->wLength};
+    if (setup.wLength > m_device->maxControlTransferLength())
+        return kIOReturnBadArgument;
+    if (!m_device->simulated() && core::refusesDownload(setup, static_cast<std::uint8_t const*>(request->pData)))
+        return kIOReturnNotPermitted;
     std::uint32_t done = 0;
     IOReturn const status = m_device->controlTransfer(setup, static_cast<std::uint8_t*>(request->pData), done);
     if (status == kIOReturnSuccess)
         request->wLenDone = done;
     return status;
 }
+
+std::uint32_t IOUSBDeviceStruct942::maxControlTransferLength() const { return m_device->maxControlTransferLength(); }
 
 IOReturn IOUSBDeviceStruct942::GetConfigurationDescriptorPtr(std::uint8_t index,
                                                              IOUSBConfigurationDescriptorPtr* descriptor)

@@ -9,6 +9,8 @@ class Bus::Pipe final : public backend::UsbDevice {
 public:
     Pipe(std::weak_ptr<Device> device, std::uint64_t attachment) : m_device(std::move(device)), m_attachment(attachment) {}
     IOReturn controlTransfer(backend::ControlSetup const& setup, std::uint8_t* data, std::uint32_t& done) override;
+    std::uint32_t maxControlTransferLength() const override { return Bus::instance().maxControlTransferLength(); }
+    bool simulated() const override { return true; }
 
 private:
     std::weak_ptr<Device> m_device;
@@ -109,6 +111,7 @@ void Bus::removeAll()
         device->m_attachment.store(0);
     m_plugged.clear();
     m_pending.clear();
+    m_maxControlTransferLength = kAnyLength;
 }
 
 std::vector<backend::Node> Bus::nodes()

@@ -7,6 +7,7 @@
 #include "platform/iokit/Backend.h"
 #include "platform/iokit/sim/Device.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,8 +27,14 @@ public:
     // Takes a device off the bus now and cancels a pending plug. Its services terminate at the
     // next listing; transfers of its old attachment fail with kIOReturnNoDevice.
     void unplug(Device& device);
-    // Takes every device off and forgets them (a test's clean start).
+    // Takes every device off and forgets them, and carries control transfers of any length
+    // again (a test's clean start).
     void removeAll();
+
+    // The largest data stage of one control transfer, as a real bus has one (Linux usbfs:
+    // 4,096 bytes); 65,535 (any wLength) unless set.
+    void setMaxControlTransferLength(std::uint32_t length) { m_maxControlTransferLength = length; }
+    std::uint32_t maxControlTransferLength() const { return m_maxControlTransferLength; }
 
     // The registry entries of the devices plugged in now: an "IOUSBDevice" for each, plus its
     // HID and legacy-driver entries when it has them.
@@ -49,6 +56,9 @@ private:
     void attachLocked(std::shared_ptr<Device> const& device);
     void promoteDueLocked();
 
+    static constexpr std::uint32_t kAnyLength = 0xFFFF;
+
+    std::atomic<std::uint32_t> m_maxControlTransferLength{kAnyLength};
     std::mutex m_mutex;
     std::uint64_t m_lastAttachment = 0;
     std::vector<std::shared_ptr<Device>> m_plugged;

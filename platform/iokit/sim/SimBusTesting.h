@@ -10,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace platform::iokit::sim {
 
-inline bool const s_simulatedBusChosen = (::setenv(kBusVariable, "sim", 1), true);
+inline bool const s_simulatedBusChosen = chooseBus("sim");
 
 class SimBusTest : public ::testing::Test {
 protected:

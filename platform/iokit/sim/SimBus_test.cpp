@@ -9,7 +9,11 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <string>
 
 using namespace platform::iokit;
 using namespace std::chrono_literals;
@@ -73,6 +77,27 @@ protected:
 };
 
 sim::Identity const kIdentity{0x1234, 0x5670, 0x0307};
+
+// The variable as the process got it at its start (the kernel's copy does not follow setenv).
+std::optional<std::string> startingEnvironment(std::string const& name)
+{
+    std::ifstream in("/proc/self/environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        if (entry.starts_with(name + "="))
+            return entry.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+TEST(SimBusChoice, TheTestHeaderChoosesTheBusWithoutTouchingTheEnvironment)
+{
+    EXPECT_STREQ(currentBusName(), "sim");
+    EXPECT_FALSE(chooseBus("usbfs")) << "the bus is chosen once";
+    EXPECT_FALSE(chooseBus("no-such-bus"));
+    char const* const now = std::getenv(kBusVariable);
+    EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, startingEnvironment(kBusVariable))
+        << "programs the tests start see the environment the tests got";
+}
 
 TEST_F(SimBus, MatchesByClassAndIds)
 {

@@ -1,7 +1,6 @@
 #include "platform/iokit/usbfs/UsbfsBackend.h"
 
 #include "platform/iokit/usbfs/ErrorMap.h"
-#include "platform/iokit/usbfs/FirmwareGuard.h"
 
 #include <cstdio>
 #include <libusb.h>
@@ -61,8 +60,6 @@ public:
                 return mapError(opened, "libusb_open");
             }
         }
-        if (refusesDownload(setup, data))
-            return kIOReturnNotPermitted;
         int const result = libusb_control_transfer(
             m_handle, setup.bmRequestType, setup.bRequest, setup.wValue, setup.wIndex, data, setup.wLength,
             static_cast<unsigned>(backend::kControlTransferTimeout.count()));
@@ -72,7 +69,13 @@ public:
         return kIOReturnSuccess;
     }
 
+    // libusb refuses a longer control transfer on Linux: usbfs copies the data stage through one
+    // page.
+    std::uint32_t maxControlTransferLength() const override { return kLongestControlTransfer; }
+
 private:
+    static constexpr std::uint32_t kLongestControlTransfer = 4096;
+
     std::shared_ptr<Context> m_context;
     libusb_device* m_device;
     std::mutex m_mutex;

@@ -15,9 +15,6 @@ using platform::objc::selector;
 using platform::objc::send;
 
 namespace {
-constexpr NSUInteger kStyleTitled = 1, kStyleClosable = 2, kStyleMiniaturizable = 4, kStyleResizable = 8;
-constexpr NSUInteger kStyleFullScreen = 1u << 14;
-
 NSRect frameOf(id window) { return send<NSRect>(window, selector("frame")); }
 } // namespace
 
@@ -43,16 +40,16 @@ NSRect toCocoa(ZV::GP::Rect const& r)
 NSUInteger styleMaskForStyle(u32 style)
 {
     if (style & 0x80)
-        return 0; // borderless
-    NSUInteger mask = kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable;
+        return NSWindowStyleMaskBorderless;
+    NSUInteger mask = NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable | NSWindowStyleMaskResizable;
     if ((style & 0x1) && !(style & 0x2))
-        mask = kStyleTitled | kStyleClosable | kStyleMiniaturizable;
+        mask = NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable;
     if (style & 0x8)
-        mask &= ~kStyleTitled;
+        mask &= ~NSUInteger{NSWindowStyleMaskTitled};
     if (style & 0x20)
-        mask &= ~kStyleClosable;
+        mask &= ~NSUInteger{NSWindowStyleMaskClosable};
     if (style & 0x200)
-        mask |= 0x80;
+        mask |= NSWindowStyleMaskNonactivatingPanel;
     return mask;
 }
 
@@ -466,7 +463,7 @@ void StandaloneWindowImpl::createWindowAndAttach(WindowBase::CreateData const& d
 
 bool StandaloneWindowImpl::isFullScreenMode() const
 {
-    return m_window && (send<NSUInteger>(m_window, selector("styleMask")) & kStyleFullScreen);
+    return m_window && (send<NSUInteger>(m_window, selector("styleMask")) & NSWindowStyleMaskFullScreen);
 }
 
 void StandaloneWindowImpl::setFullScreenMode(ZV::GP::Point const&)

@@ -1,5 +1,6 @@
 #include "platform/appkit/alert/dialog/DialogBackEnd.h"
 
+#include "platform/appkit/alert/stderr/StderrBackEnd.h"
 #include "platform/appkit/dialog/ModalDialog.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ public:
     {
         layout();
         if (!runWindow(m_alert.messageText, kWidth, m_height))
-            return m_alert.buttons[m_alert.defaultButton].tag;
+            return StderrBackEnd().runModal(m_alert);
         return *m_answer;
     }
 

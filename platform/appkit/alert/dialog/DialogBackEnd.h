@@ -7,7 +7,9 @@
 //
 // runModal runs a nested run loop in the modal-panel mode on the main thread, so timers in the
 // common modes keep running while input to other windows is ignored. Text is drawn with
-// FreeType from the DejaVu fonts; without them the dialog shows its buttons without labels.
+// FreeType in the fonts fontconfig finds. When no dialog can be shown (no window, no font) the
+// alert is written to standard error and answered with its default button, as without a window
+// system.
 
 #include "platform/appkit/alert/Alert.h"
 

@@ -1,9 +1,15 @@
 #include "platform/appkit/alert/dialog/DialogBackEnd.h"
 
+#include "platform/appkit/alert/dialog/FontLookup.h"
+
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 using namespace platform::appkit;
 using namespace platform::appkit::alert;
@@ -54,6 +60,24 @@ TEST(DialogBackEnd, ReturnPressesTheDefaultButtonEscapeCancelsAndClicksPress)
     });
     EXPECT_EQ(dialog.runModal(yesNo()), 6);
     EXPECT_EQ(headless::HeadlessWindowSystem::current()->windows().size(), 0u);
+}
+
+TEST(DialogBackEnd, WithoutAFontTheAlertGoesToStandardErrorWithTheReason)
+{
+    ASSERT_TRUE(selectWindowSystem("headless"));
+    auto const empty = std::filesystem::temp_directory_path() / ("zv-no-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    useFontFolder(empty.string()); // a machine without fonts
+    DialogBackEnd dialog;
+    ::testing::internal::CaptureStderr();
+    int const answer = dialog.runModal(yesNo());
+    std::string const written = ::testing::internal::GetCapturedStderr();
+    useFontFolder("");
+    std::filesystem::remove_all(empty);
+    EXPECT_EQ(answer, 7) << "the default button";
+    EXPECT_NE(written.find("cannot be shown: no font for \"DejaVu Sans\""), std::string::npos) << written;
+    EXPECT_NE(written.find("Quit?\nAn update is running."), std::string::npos) << written;
+    EXPECT_EQ(headless::HeadlessWindowSystem::current()->windows().size(), 0u) << "no empty window";
 }
 
 } // namespace

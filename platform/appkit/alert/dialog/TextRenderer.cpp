@@ -1,48 +1,41 @@
 #include "platform/appkit/alert/dialog/TextRenderer.h"
 
+#include "platform/appkit/alert/dialog/FontLookup.h"
+#include "platform/foundation/strings/Utf.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::appkit::alert {
 
 namespace {
 
-// Decodes the next code point; invalid bytes count as U+FFFD and are skipped one at a time.
-char32_t next(std::string const& s, std::size_t& i)
-{
-    auto const b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        auto const c = static_cast<unsigned char>(s[i + k]);
-        if ((c >> 6) != 2) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += len;
-    return cp;
-}
+// The code points of the text; invalid bytes are dropped by the program's one UTF rule.
+std::u32string codePoints(std::string const& text) { return foundation::utfConvert<char32_t>(text.data(), text.data() + text.size()); }
 
 } // namespace
 
-TextRenderer::TextRenderer(char const* fontPath, int pixelSize)
+TextRenderer::TextRenderer(std::string const& fontPattern, int pixelSize)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
+    std::optional<FontFile> const font = findFont(fontPattern);
+    if (!font) {
+        m_problem = "no font for \"" + fontPattern + "\": fontconfig finds no installed font (Debian: fonts-dejavu-core)";
         return;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        m_problem = "FreeType cannot start";
+        return;
+    }
     m_library = library;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, fontPath, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+    if (FT_New_Face(library, font->path.c_str(), font->index, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
         if (face)
             FT_Done_Face(face);
+        m_problem = "the font " + font->path + " that fontconfig finds for \"" + fontPattern + "\" cannot be read";
         return;
     }
     m_face = face;
@@ -64,8 +57,8 @@ int TextRenderer::width(std::string const& text) const
         return 0;
     auto face = static_cast<FT_Face>(m_face);
     int w = 0;
-    for (std::size_t i = 0; i < text.size();)
-        if (FT_Load_Char(face, next(text, i), FT_LOAD_DEFAULT) == 0)
+    for (char32_t const c : codePoints(text))
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
             w += static_cast<int>(face->glyph->advance.x >> 6);
     return w;
 }
@@ -77,8 +70,8 @@ void TextRenderer::draw(coregraphics::Bitmap& target, int x, int y, std::string 
     auto face = static_cast<FT_Face>(m_face);
     int pen = x;
     int const baseline = y + m_ascent;
-    for (std::size_t i = 0; i < text.size();) {
-        if (FT_Load_Char(face, next(text, i), FT_LOAD_RENDER) != 0)
+    for (char32_t const c : codePoints(text)) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
             continue;
         FT_Bitmap const& g = face->glyph->bitmap;
         int const left = pen + face->glyph->bitmap_left;

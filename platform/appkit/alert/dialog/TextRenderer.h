@@ -1,5 +1,6 @@
 #pragma once
-// Draws UTF-8 text into a bitmap with FreeType (the dialog's only text needs).
+// Draws UTF-8 text into a bitmap with FreeType (the dialog's only text needs), in the font that
+// fontconfig finds for a pattern (FontLookup.h).
 
 #include "platform/coregraphics/Bitmap.h"
 
@@ -10,11 +11,17 @@ namespace platform::appkit::alert {
 
 class TextRenderer {
 public:
-    // A face from the font file at the pixel size; without it nothing is drawn and widths are 0.
-    TextRenderer(char const* fontPath, int pixelSize);
+    // The font fontconfig finds for the pattern ("DejaVu Sans:bold"), at the pixel size. Without
+    // one, ready() is false, problem() says why, nothing is drawn and widths are 0: callers show
+    // the problem instead of text nobody can see.
+    TextRenderer(std::string const& fontPattern, int pixelSize);
     ~TextRenderer();
     TextRenderer(TextRenderer const&) = delete;
     TextRenderer& operator=(TextRenderer const&) = delete;
+
+    bool ready() const { return m_face != nullptr; }
+    // Why there is no font, naming the pattern; empty when ready.
+    std::string const& problem() const { return m_problem; }
 
     int width(std::string const& text) const;
     int lineHeight() const { return m_lineHeight; }
@@ -28,6 +35,7 @@ private:
     void* m_face = nullptr;
     int m_lineHeight = 0;
     int m_ascent = 0;
+    std::string m_problem;
 };
 
 } // namespace platform::appkit::alert

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's opener: xdg-open (found on PATH) started with posix_spawnp and the argument
-// vector {"xdg-open", url}; no shell ever sees the URL. The child is reaped by a detached
-// thread, so the caller never waits for the browser.
+// vector {"xdg-open", url}; no shell ever sees the URL. A short-lived intermediate child starts
+// it, so the opener belongs to init and the caller waits only for the start, never for the
+// browser; no thread is left per launch. kLaunchFailedError when the opener cannot be started.
 
 #include "platform/carbon/launch/Launcher.h"
 

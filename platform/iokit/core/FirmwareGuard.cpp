@@ -1,11 +1,11 @@
-#include "platform/iokit/usbfs/FirmwareGuard.h"
+#include "platform/iokit/core/FirmwareGuard.h"
 
 #include "platform/firmware/PlaceholderImage.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace platform::iokit::usbfs {
+namespace platform::iokit::core {
 
 namespace {
 constexpr std::uint8_t kClassInterfaceOut = 0x21;
@@ -22,9 +22,9 @@ bool refusesDownload(backend::ControlSetup const& setup, std::uint8_t const* dat
     std::size_t const length = std::min<std::size_t>(setup.wLength, magic.size());
     if (!std::equal(data, data + length, magic.begin(), magic.begin() + static_cast<std::ptrdiff_t>(length)))
         return false;
-    std::fprintf(stderr, "usbfs: refusing to download a placeholder firmware image to a real device; this build "
+    std::fprintf(stderr, "IOKit: refusing to download a placeholder firmware image to a real USB device; this build "
                          "carries no firmware (set the build setting ZV_FIRMWARE_IMAGE)\n");
     return true;
 }
 
-} // namespace platform::iokit::usbfs
+} // namespace platform::iokit::core
