@@ -65,7 +65,13 @@ protected:
     Lib::setSearchSkinDirectory(false);
   }
 
-  void useSheet(std::string const& text) { StyleSheetManager::get()->getDefaultStyleSheet().createDirect(text); }
+  // The sheet in force from now on; it must read without errors.
+  void useSheet(std::string const& text) {
+    const size_t before = m_sinks.messages().size();
+    StyleSheetManager::get()->getDefaultStyleSheet().createDirect(text);
+    for (size_t i = before; i < m_sinks.messages().size(); ++i)
+      ADD_FAILURE() << "the test's sheet has an error: " << m_sinks.messages()[i];
+  }
 
   // A panel of the root at the place, styled anew.
   std::shared_ptr<Panel> addPanel(std::string const& name, GP::Rect const& place, char const* style = nullptr,
@@ -82,11 +88,16 @@ protected:
 
   // Aligns the tree at the pane's size and paints the region (everything when it is empty)
   // into a fresh canvas at the scale.
-  std::unique_ptr<BackgroundDrawingCanvas> paint(GP::Point size, float scale = 1.0f, GP::Region const* region = nullptr) {
+  // Aligns the tree at the size: styles are read and drawing caches built.
+  void align(GP::Point size) {
     m_pane->setSize(size);
     m_root_widget->setSize(size);
     GP::Region collected;
     m_pane->update(collected);
+  }
+
+  std::unique_ptr<BackgroundDrawingCanvas> paint(GP::Point size, float scale = 1.0f, GP::Region const* region = nullptr) {
+    align(size);
     auto canvas = std::make_unique<BackgroundDrawingCanvas>();
     canvas->setBackingScaleFactor(scale);
     canvas->onSize(size);
