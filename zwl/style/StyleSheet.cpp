@@ -3,8 +3,11 @@
 #include "gp/stream/Stream.h"
 #include "ui/picture/PictureProperties.h"
 #include "zwl/resource/ManagerContainer.h"
+#include "zwl/resource/ResourceName.h"
 #include "zwl/style/PropertyNames.h"
 #include "zwl/style/StyleParser2.h"
+
+#include <fmt/format.h>
 
 #include <optional>
 
@@ -47,6 +50,19 @@ std::optional<std::string> urlOrNo(Property const& p)
             return *url;
     if (p.isNo())
         return std::string();
+    return std::nullopt;
+}
+
+// Pictures and fonts named by a sheet are looked up inside the skin's folders only: a name
+// that would leave them is refused here, with a sheet error, and never looked up.
+std::optional<std::string> refusedResourceName(Property const& p)
+{
+    std::string const& name = p.getName().string();
+    auto const* url = p.get<std::string>();
+    if (p.getUnit() != Property::eUrl || !url || (name != "image" && name != "dye-mask" && name != "font-name"))
+        return std::nullopt;
+    if (auto const why = whyResourceNameIsRefused(*url))
+        return "refused " + name + ": " + *why;
     return std::nullopt;
 }
 
@@ -207,7 +223,11 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
     for (StyleParser2::tRule const& rule : parser.getRules()) {
         RuleExtras extras;
         for (Property const& declaration : rule.declarations) {
-            extras.take(declaration);
+            if (auto const refusal = refusedResourceName(declaration))
+                parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
+                                       fmt::format("PARSER ERROR at line {}: {}", rule.line, *refusal));
+            else
+                extras.take(declaration);
             insertRulesIntoTemporary(rule.selectors, declaration);
         }
         for (Property const& made : extras.makeProperties(*m_pContainer))

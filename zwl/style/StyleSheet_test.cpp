@@ -224,6 +224,26 @@ TEST_F(StyleSheetTest, MissingAndRefusedSheetsLeaveTheRules)
     }
 }
 
+TEST_F(StyleSheetTest, PictureAndFontNamesLeavingTheSkinAreRefused)
+{
+    m_root.write("skin/stylesheets/main.css",
+                 "A { image: url('/etc/x.png'); }\nB { dye-mask: url('../x.png'); }\nC { font-name: url('a/../../f.ttf'); }");
+    StyleSheet sheet(container());
+    sheet.load("main.css");
+    ClassWidget a("A"), b("B"), c("C");
+    EXPECT_EQ(sheet.findProperty(a, properties::picture), nullptr);
+    EXPECT_EQ(sheet.findProperty(b, properties::dyeMaskPicture), nullptr);
+    EXPECT_EQ(sheet.findProperty(c, properties::font), nullptr);
+    ASSERT_EQ(sheet.getErrors().size(), 1u);
+    std::vector<std::string> messages;
+    for (auto const& [line, text] : sheet.getErrors().begin()->second)
+        messages.push_back(text);
+    EXPECT_THAT(messages, ElementsAre("PARSER ERROR at line 0: refused image: absolute resource name: \"/etc/x.png\"",
+                                      "PARSER ERROR at line 2: refused dye-mask: resource name leaves its folder: \"../x.png\"",
+                                      "PARSER ERROR at line 3: refused font-name: resource name leaves its folder: "
+                                      "\"a/../../f.ttf\""));
+}
+
 // ---- the manager ----
 
 TEST_F(StyleSheetTest, TheBuiltInDefaultSheet)
