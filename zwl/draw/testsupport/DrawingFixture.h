@@ -71,6 +71,7 @@ protected:
     StyleSheetManager::get()->getDefaultStyleSheet().createDirect(text);
     for (size_t i = before; i < m_sinks.messages().size(); ++i)
       ADD_FAILURE() << "the test's sheet has an error: " << m_sinks.messages()[i];
+    m_root_widget->setStyleSheetChanged();
   }
 
   // A panel of the root at the place, styled anew.
