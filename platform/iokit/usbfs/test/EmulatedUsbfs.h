@@ -119,8 +119,8 @@ public:
         // attributes, and the binary "descriptors" attribute in hex.
         std::string const sysPath = "/devices/1-" + std::to_string(address);
         std::string record = "P: " + sysPath + "\nN: " + (node + 5) + "\nE: DEVNAME=" + node +
-                             "\nE: DEVTYPE=usb_device\nE: SUBSYSTEM=usb\nA: busnum=1\nA: devnum=" +
-                             std::to_string(address) + "\nA: speed=480\nA: bConfigurationValue=1\nH: descriptors=";
+                             "\nE: DEVTYPE=usb_device\nE: SUBSYSTEM=usb\nA: busnum=1\\n\nA: devnum=" +
+                             std::to_string(address) + "\\n\nA: speed=480\\n\nA: bConfigurationValue=1\\n\nH: descriptors=";
         for (std::uint8_t byte : descriptors) {
             char hex[3];
             std::snprintf(hex, sizeof hex, "%02X", byte);
@@ -172,6 +172,13 @@ public:
         std::lock_guard lock(e.mutex);
         return e.claimCount;
     }
+    // The SETUP packets of the control URBs the device received, in order.
+    std::vector<sim::ControlSetup> requests(std::string const& node)
+    {
+        Entry& e = entry(node);
+        std::lock_guard lock(e.mutex);
+        return e.requests;
+    }
 
 private:
     struct Entry {
@@ -184,6 +191,7 @@ private:
         std::set<usbdevfs_urb*> inFlight;
         std::set<unsigned> claimed;
         int claimCount = 0;
+        std::vector<sim::ControlSetup> requests;
     };
 
     // A standard GET_DESCRIPTOR answered by the device's behaviour directly.
@@ -321,6 +329,7 @@ private:
         sim::ControlSetup const setup{bytes[0], bytes[1], static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8),
                                       static_cast<std::uint16_t>(bytes[4] | bytes[5] << 8),
                                       static_cast<std::uint16_t>(bytes[6] | bytes[7] << 8)};
+        e.requests.push_back(setup);
         std::span<std::uint8_t> data(bytes + 8, std::min<std::size_t>(setup.wLength, urb->buffer_length - 8));
         sim::Reply const reply = e.device->behaviour().onControlRequest(*e.device, setup, data);
         urb->status = reply.status == kIOReturnSuccess ? 0 : reply.status == kIOUSBPipeStalled ? -EPIPE : -EPROTO;
