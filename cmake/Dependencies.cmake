@@ -10,6 +10,8 @@ find_package(Freetype REQUIRED)
 find_package(X11 REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
+# USB devices emulated at the kernel interface for the tests of the real USB back end.
+pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
 pkg_check_modules(BLKID REQUIRED IMPORTED_TARGET blkid)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

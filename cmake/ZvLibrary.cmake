@@ -3,7 +3,9 @@
 #   *.cpp            library sources (all subfolders)
 #   *_test.cpp       GoogleTest cases, one test program per library, run by ctest
 #   *_bench.cpp      benchmark programs, one per file, built with the project and run by hand
-#   *_fuzz.cpp       libFuzzer targets, one per file, built only with ZV_FUZZ under clang
+#   *_fuzz.cpp       libFuzzer targets, one per file, built only with ZV_FUZZ under clang; their
+#                    regression inputs (small files in the folder <name>_regressions beside the
+#                    target) are replayed by the test <name>_regressions in every test build
 # Every include path starts at the repository root: #include "gp/region/Region.h".
 function(zv_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
@@ -41,6 +43,16 @@ function(zv_library target)
       get_filename_component(name ${bench} NAME_WE)
       add_executable(${name} ${bench})
       target_link_libraries(${name} PRIVATE ${target} ${ARG_TEST_DEPS} benchmark::benchmark)
+    endforeach()
+  endif()
+
+  if(ZV_TESTS)
+    foreach(fuzzer ${fuzzers})
+      get_filename_component(name ${fuzzer} NAME_WE)
+      get_filename_component(folder ${fuzzer} DIRECTORY)
+      add_executable(${name}_replay ${fuzzer} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
+      target_link_libraries(${name}_replay PRIVATE ${target} ${ARG_TEST_DEPS})
+      add_test(NAME ${name}_regressions COMMAND ${name}_replay ${folder}/${name}_regressions)
     endforeach()
   endif()
 

@@ -4,6 +4,7 @@
 #include "platform/iokit/usbfs/UsbfsBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,8 @@ Chosen& chosen()
     return s_chosen;
 }
 
+std::atomic<backend::Bus*> s_override{nullptr};
+
 } // namespace
 
 bool chooseBus(char const* name)
@@ -74,7 +77,15 @@ bool chooseBus(char const* name)
     return true;
 }
 
-backend::Bus& currentBus() { return *chosen().bus; }
+backend::Bus& currentBus()
+{
+    backend::Bus* override = s_override.load(std::memory_order_acquire);
+    return override ? *override : *chosen().bus;
+}
+
+ScopedBus::ScopedBus(backend::Bus& bus) : m_previous(s_override.exchange(&bus, std::memory_order_acq_rel)) {}
+
+ScopedBus::~ScopedBus() { s_override.store(m_previous, std::memory_order_release); }
 
 char const* currentBusName() { return chosen().name; }
 

@@ -19,9 +19,25 @@ constexpr char const* kBusVariable = "ZV_USB_BUS";
 // Any thread.
 bool chooseBus(char const* name);
 
-// The chosen bus. Any thread; the first call chooses and may block for the back end's set-up.
+// The chosen bus (or the one a ScopedBus put in its place). Any thread; the first call chooses
+// and may block for the back end's set-up.
 backend::Bus& currentBus();
 // Its name as in ZV_USB_BUS.
 char const* currentBusName();
+
+// Tests only: while the guard lives, the core lists and drives `bus` in place of the chosen
+// one, for example the real usbfs back end over emulated devices in a test program that chose
+// the simulated bus. Services of the other bus terminate at the next listing. The caller keeps
+// the bus alive; guards nest.
+class ScopedBus {
+public:
+    explicit ScopedBus(backend::Bus& bus);
+    ~ScopedBus();
+    ScopedBus(ScopedBus const&) = delete;
+    ScopedBus& operator=(ScopedBus const&) = delete;
+
+private:
+    backend::Bus* m_previous;
+};
 
 } // namespace platform::iokit

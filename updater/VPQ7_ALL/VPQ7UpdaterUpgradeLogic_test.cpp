@@ -275,8 +275,90 @@ TEST_F(UpgradeLogicTest, RunningWorkerIsNeverReplacedAndStopsAtItsFinalWait)
     EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETFROMDFU), 1);
 }
 
-// Every fault kind at every request of a full update: each run ends with a defined result,
-// and success is reported only when the device runs the new firmware and holds all of it.
+TEST_F(UpgradeLogicTest, QuitDuringTheDownloadLetsTheTransferAndTheReturnFinish)
+{
+    platform::darwin::VirtualClock manual(platform::darwin::VirtualClock::Mode::Manual);
+    platform::darwin::ScopedClock installed(manual);
+    // 5,120 blocks of 64 bytes, each taken after a 1 ms poll: the download outlasts the 500 ms
+    // that the close request waits before it asks the worker to stop.
+    auto s = target(kTolerantXmos, fw::Mode::Dfu);
+    s.dfu.wTransferSize = 64;
+    auto device = plug(s);
+    auto& firmware = fw::VireoPilotaQ7::of(*device);
+    VPQ7UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.connectInNormalMode());
+    std::atomic<std::int32_t> result{7};
+    ASSERT_TRUE(logic.performUpdate(result));
+
+    // Time passes whenever someone waits.
+    std::atomic<bool> ticking{true};
+    boost::thread ticker([&] {
+        while (ticking) {
+            if (manual.sleepers() > 0)
+                manual.advance(1ms);
+            boost::this_thread::yield();
+        }
+    });
+    while (firmware.demandedPollMs() < 10)
+        boost::this_thread::yield();
+    logic.applicationCloseRequest();
+    EXPECT_LT(firmware.demandedPollMs(), 5120u) << "the quit came during the download";
+    while (logic.isUpdateRunning()) {
+    }
+    ticking = false;
+    ticker.join();
+    // The whole image went over and the device was returned to application mode; the worker
+    // stopped at its final wait, before storing a result.
+    EXPECT_TRUE(runsTheCarriedFirmware(*device));
+    EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETFROMDFU), 1);
+    EXPECT_EQ(count(*device, fw::dfu::ABORT), 0);
+    EXPECT_EQ(result.load(), 0);
+}
+
+bool isTheCarriedImage(std::vector<unsigned char> const& image)
+{
+    return std::equal(image.begin(), image.end(), ZV::FW::VireoPilotaQ7.begin(), ZV::FW::VireoPilotaQ7.end());
+}
+
+// What a run of the update must leave behind, whatever went wrong in it: never a part of an
+// image; result 1 only when the device holds the whole image (and runs it whenever it came
+// back to application mode; a device that keeps its old firmware at its reset is the
+// exception); success only
+// when it runs the new firmware; and after a failed run a device that is on the bus is
+// recoverable: its old firmware in application mode, or DFU mode ready for another attempt,
+// which succeeds once the fault has passed.
+void expectSafeOutcome(sim::Device& device, Outcome const& outcome, bool deviceKeepsOldFirmware)
+{
+    // Any re-enumeration under way ends.
+    platform::darwin::sleepFor(60s);
+    auto& firmware = fw::VireoPilotaQ7::of(device);
+    auto const installed = firmware.installedImage();
+    EXPECT_TRUE(installed.empty() || isTheCarriedImage(installed)) << "runs a part of an image";
+    // A device that keeps its old firmware at its reset drops the whole image it had taken.
+    if (outcome.result == 1 && !deviceKeepsOldFirmware) {
+        EXPECT_TRUE(isTheCarriedImage(installed) || isTheCarriedImage(firmware.pendingImage()))
+            << "result 1 without the whole image on the device";
+        if (firmware.mode() == fw::Mode::Application) {
+            EXPECT_TRUE(UpgradeLogicTest::runsTheCarriedFirmware(device));
+        }
+    }
+    if (outcome.success) {
+        EXPECT_TRUE(UpgradeLogicTest::runsTheCarriedFirmware(device));
+    }
+    if (outcome.success || !device.attached())
+        return;
+    if (firmware.mode() == fw::Mode::Application) {
+        EXPECT_TRUE((installed.empty() && firmware.runningVersion() == 0x0036) ||
+                    UpgradeLogicTest::runsTheCarriedFirmware(device))
+            << "application mode, but neither the old firmware nor the new";
+        return;
+    }
+    device.clearFaults();
+    firmware.clearFaults();
+    EXPECT_TRUE(runUpdate().success) << "left in DFU mode, but another attempt fails";
+}
+
+// Every fault kind at every request of a full update.
 void sweepFaults(std::uint8_t attributes)
 {
     std::size_t requests = 0;
@@ -291,16 +373,14 @@ void sweepFaults(std::uint8_t attributes)
         }
         Bus::instance().removeAll();
     }
-    auto check = [&](std::shared_ptr<sim::Device> const& device, char const* what, std::size_t at) {
+    auto check = [&](std::shared_ptr<sim::Device> const& device, std::string const& what, bool keepsOldFirmware) {
         device->plug();
         auto const outcome = runUpdate();
-        SCOPED_TRACE(std::string(what) + " at request " + std::to_string(at));
+        SCOPED_TRACE(what);
         if (outcome.started) {
             EXPECT_TRUE(outcome.result == 1 || outcome.result == -1 || outcome.result == -2) << outcome.result;
         }
-        if (outcome.success) {
-            EXPECT_TRUE(UpgradeLogicTest::runsTheCarriedFirmware(*device));
-        }
+        expectSafeOutcome(*device, outcome, keepsOldFirmware);
         Bus::instance().removeAll();
     };
     for (std::size_t at = 0; at < requests; ++at) {
@@ -308,10 +388,11 @@ void sweepFaults(std::uint8_t attributes)
             auto device = fw::VireoPilotaQ7::create(target(attributes));
             device->injectFault(sim::Fault(kind).after(static_cast<int>(at)));
             check(device,
-                  kind == sim::Fault::Kind::Stall     ? "stall"
-                  : kind == sim::Fault::Kind::Timeout ? "time-out"
-                                                      : "vanish",
-                  at);
+                  std::string(kind == sim::Fault::Kind::Stall     ? "stall"
+                              : kind == sim::Fault::Kind::Timeout ? "time-out"
+                                                                  : "vanish") +
+                      " at request " + std::to_string(at),
+                  false);
         }
     }
     for (unsigned at = 1; at <= firmwareRequests; ++at) {
@@ -319,7 +400,8 @@ void sweepFaults(std::uint8_t attributes)
                            fw::Fault::OldVersion, fw::Fault::NoDfuMode}) {
             auto device = fw::VireoPilotaQ7::create(target(attributes));
             fw::VireoPilotaQ7::of(*device).inject({fault, std::nullopt, at});
-            check(device, "firmware fault", at);
+            check(device, "firmware fault " + std::to_string(static_cast<int>(fault)) + " at request " + std::to_string(at),
+                  fault == fw::Fault::OldVersion);
         }
     }
 }

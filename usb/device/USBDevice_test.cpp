@@ -190,6 +190,9 @@ TEST_F(USBDeviceTest, BadStringDescriptors)
         {"bLength 3: empty text", {3, 3, 'A'}, ""},
         {"odd length drops the odd byte", {5, 3, 'A', 0, 'B'}, "A"},
         {"bLength 0 fails", {0, 3, 'A', 0}, ""},
+        // Shorter than its own header: a bad answer, never a text (nor an exception).
+        {"bLength 1 fails", {1, 3, 'A', 0}, ""},
+        {"bLength 1 alone fails", {1, 3}, ""},
         {"wrong type fails", {4, 2, 'A', 0}, ""},
         {"bLength past what arrived", {200, 3, 'A', 0, 'B', 0}, "AB"},
         {"a single byte", {4}, ""},

@@ -41,10 +41,13 @@ constexpr std::uint8_t kFunctionalDescriptor = 0x21;
 constexpr auto kReenumerationWait = std::chrono::nanoseconds(2'500'000'000);
 // A device's poll time-out is honoured up to this much per poll.
 constexpr auto kLongestPollWait = 1000ms;
-// A device that keeps answering dfuDNBUSY for one block is given up on after this long or
-// this many polls (the latter matters for a poll time-out of 0, which gets no wait).
+// A device that keeps answering dfuDNBUSY for one block is given up on this long after the
+// block was sent, whatever its poll time-out.
 constexpr auto kLongestBusyBlock = 30s;
-constexpr unsigned kMostBusyPolls = 100000;
+// A device that answers dfuDNBUSY with a poll time-out of 0 is polled again after this long, so
+// that the bus is not flooded and time passes between polls (DFU 1.1, 6.1.2: bwPollTimeout is
+// the least time to wait).
+constexpr auto kShortestBusyWait = 1ms;
 
 void traceFailure(char const* name, USBDevice::Status status)
 {
@@ -298,8 +301,8 @@ bool DFUDevice::writeDFUData(DFUClient::Payload const& payload, DFU::GetStatus& 
 
 bool DFUDevice::pollUntilTaken(DFU::GetStatus& status)
 {
-    auto const start = platform::darwin::now();
-    for (unsigned polls = 1;; ++polls) {
+    auto const deadline = platform::darwin::now() + kLongestBusyBlock;
+    for (;;) {
         if (!receiveRequest(DFU_GETSTATUS, &status, sizeof status, "DFU_GETSTATUS"))
             return false;
         if (status.bStatus != 0)
@@ -308,14 +311,16 @@ bool DFUDevice::pollUntilTaken(DFU::GetStatus& status)
             return true;
         if (status.bState != DFU::dfuDNBUSY)
             return false;
-        if (polls >= kMostBusyPolls || platform::darwin::now() - start >= kLongestBusyBlock) {
+        // The next poll comes after the device's poll time-out, but never past the deadline:
+        // there the block is given up without another request.
+        auto const wait = std::clamp<platform::darwin::Duration>(std::chrono::milliseconds(status.pollTimeout()),
+                                                                 kShortestBusyWait, kLongestPollWait);
+        auto const now = platform::darwin::now();
+        platform::darwin::sleepFor(std::min<platform::darwin::Duration>(wait, deadline - now));
+        if (platform::darwin::now() >= deadline) {
             status.bStatus = DFU::errUNKNOWN;
             return false;
         }
-        auto const wait = std::min<std::chrono::milliseconds>(std::chrono::milliseconds(status.pollTimeout()),
-                                                              kLongestPollWait);
-        if (wait > 0ms)
-            platform::darwin::sleepFor(wait);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 using namespace ZV::ZHL2;
 namespace sim = platform::iokit::sim;
@@ -305,17 +307,98 @@ TEST_F(DFUDeviceTest, ReturnToApplicationModeWithoutConnectionFails)
     EXPECT_FALSE(dfu.returnToAPPMode());
 }
 
-TEST_F(DFUDeviceTest, DeviceThatStaysBusyIsGivenUp)
+// "Written" (true from the download) means that the device with this serial number holds
+// every byte and has completed its manifestation.
+TEST_F(DFUDeviceTest, WrittenMeansTheDeviceHoldsEveryByteAndManifested)
 {
-    auto device = plug(target(kTolerantXmos));
-    fw::VireoPilotaQ7::of(*device).inject({fw::Fault::StayBusy, std::nullopt, 1});
-    DFUDevice dfu;
-    connect(dfu, fw::Mode::Dfu);
-    DFU::GetStatus status;
-    EXPECT_FALSE(dfu.writeImage(image.data(), static_cast<unsigned>(image.size()), status));
-    EXPECT_EQ(status.bStatus, 0x0E);
-    EXPECT_EQ(downloads(*device).size(), 1u);
-    dfu.disconnect();
+    image.resize(64 * 5);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>(i * 13 + 1);
+    auto isDnload = [](sim::ControlSetup const& setup) { return setup.bRequest == fw::dfu::DNLOAD; };
+    struct Case {
+        char const* what;
+        std::uint8_t attributes;
+        bool verifies;        // the device checks the image itself
+        std::function<void(sim::Device&)> fault;
+        bool otherDevice;     // another device of the product, in application mode, on the bus
+        bool written;
+    };
+    Case const cases[] = {
+        {"all well", kTolerantXmos, true, nullptr, false, true},
+        {"a device that takes whatever arrives", kTolerantXmos, false, nullptr, false, true},
+        {"a data block's request fails", kTolerantXmos, false,
+         [&](sim::Device& d) {
+             d.injectFault(sim::Fault::failWith(platform::iokit::kIOReturnIOError).when([&](auto const& setup) {
+                 return isDnload(setup) && setup.wValue == 2 && setup.wLength > 0;
+             }));
+         },
+         false, false},
+        {"the state read after the last block fails", kTolerantXmos, false,
+         [](sim::Device& d) {
+             d.injectFault(sim::Fault::stall().when([](auto const& setup) { return setup.bRequest == fw::dfu::GETSTATE; }));
+         },
+         false, false},
+        {"another device of the product during manifestation", kWillDetach, true, nullptr, true, true},
+        {"only another device of the product comes back", kWillDetach, true,
+         [](sim::Device& d) { fw::VireoPilotaQ7::of(d).inject({fw::Fault::NeverReturns, fw::dfu::DNLOAD, 6}); }, true,
+         false},
+    };
+    for (auto const& c : cases) {
+        Bus::instance().removeAll();
+        std::shared_ptr<sim::Device> other;
+        if (c.otherDevice) {
+            auto s = target(c.attributes, fw::Mode::Application);
+            s.serialNumber = "VPQ7-000002";
+            other = plug(s);
+        }
+        auto s = target(c.attributes);
+        s.dfu.verifiesImage = c.verifies;
+        auto device = plug(s);
+        if (c.fault)
+            c.fault(*device);
+        DFUDevice dfu;
+        connect(dfu, fw::Mode::Dfu);
+        DFU::GetStatus status;
+        bool const written = dfu.writeImage(image.data(), static_cast<unsigned>(image.size()), status);
+        EXPECT_EQ(written, c.written) << c.what;
+        auto& firmware = fw::VireoPilotaQ7::of(*device);
+        bool const holdsImage = firmware.pendingImage() == image || firmware.installedImage() == image;
+        if (written) {
+            EXPECT_TRUE(holdsImage) << c.what;
+            EXPECT_EQ(dfu.deviceInfo().m_serialNumber, "VPQ7-000001") << c.what;
+        }
+        if (other) {
+            EXPECT_TRUE(fw::VireoPilotaQ7::of(*other).installedImage().empty()) << c.what;
+        }
+        dfu.disconnect();
+    }
+}
+
+TEST_F(DFUDeviceTest, DeviceThatStaysBusyIsGivenUpThirtySecondsAfterTheBlockStarted)
+{
+    // Whatever its poll time-out: none, short, one that does not divide 30 s, and one beyond
+    // the one-second cap.
+    for (std::uint32_t pollTimeout : {0u, 1u, 700u, 1000u, 5000u}) {
+        Bus::instance().removeAll();
+        auto s = target(kTolerantXmos);
+        s.dfu.pollTimeoutMs = pollTimeout;
+        // Ready for the next poll within the second the host waits at most.
+        s.dfu.busyTime = std::chrono::milliseconds(std::min(pollTimeout, 1000u));
+        auto device = plug(s);
+        fw::VireoPilotaQ7::of(*device).inject({fw::Fault::StayBusy, std::nullopt, 1});
+        DFUDevice dfu;
+        connect(dfu, fw::Mode::Dfu);
+        DFU::GetStatus status;
+        EXPECT_FALSE(dfu.writeImage(image.data(), static_cast<unsigned>(image.size()), status)) << pollTimeout;
+        EXPECT_EQ(status.bStatus, 0x0E) << pollTimeout;
+        ASSERT_EQ(downloads(*device).size(), 1u) << pollTimeout;
+        platform::darwin::TimePoint blockSent{};
+        for (auto const& r : device->requestLog())
+            if (r.setup.bRequest == fw::dfu::DNLOAD)
+                blockSent = r.at;
+        EXPECT_EQ(m_clock.now() - blockSent, 30s) << pollTimeout;
+        dfu.disconnect();
+    }
 }
 
 TEST_F(DFUDeviceTest, TransferThatNeverCompletesEndsTheDownload)

@@ -40,8 +40,6 @@ struct NativeEvents final : INativeWindowEvents {
     void nativeExposed(PixelRect area) override;
     void nativeGeometryChanged(PixelRect client) override;
     void nativeFocusChanged(bool focused) override;
-    void nativeKeyDown(std::uint32_t) override {}
-    void nativeButtonDown(int, int, int) override {}
     void nativeInput(NativeInputEvent const& event) override;
 };
 

@@ -4,11 +4,13 @@
 // one bitmap with the fonts fontconfig finds for DejaVu Sans (regular 13 px for text and buttons,
 // bold 14 px for headings), and a nested run loop in the modal-panel mode that runs until the dialog has its answer.
 //
-// A dialog derives from ModalDialog, draws itself in paint() and handles close, key and click
-// events; it calls repaint() after a change. Everything runs on the main thread.
+// A dialog derives from ModalDialog, draws itself in paint() and handles close requests and
+// input (keys by their virtual key codes, platform/carbon/keyboard/VirtualKeys.h); it calls
+// repaint() after a change. Everything runs on the main thread.
 
 #include "platform/appkit/alert/dialog/TextRenderer.h"
 #include "platform/appkit/windowsystem/WindowSystem.h"
+#include "platform/carbon/keyboard/VirtualKeys.h"
 #include "platform/coregraphics/Bitmap.h"
 
 #include <cstdint>
@@ -16,9 +18,6 @@
 #include <string>
 
 namespace platform::appkit::dialog {
-
-// The key symbols the dialogs act on.
-inline constexpr std::uint32_t kReturn = 0xFF0D, kKeypadEnter = 0xFF8D, kEscape = 0xFF1B, kBackSpace = 0xFF08;
 
 class ModalDialog : public INativeWindowEvents {
 public:

@@ -133,16 +133,6 @@ void HeadlessWindowSystem::injectCloseRequest(HeadlessWindow& w)
     queue(&w, [&w] { w.events().nativeCloseRequested(); });
 }
 
-void HeadlessWindowSystem::injectKeyDown(HeadlessWindow& w, std::uint32_t keysym)
-{
-    queue(&w, [&w, keysym] { w.events().nativeKeyDown(keysym); });
-}
-
-void HeadlessWindowSystem::injectButtonDown(HeadlessWindow& w, int button, int x, int y)
-{
-    queue(&w, [&w, button, x, y] { w.events().nativeButtonDown(button, x, y); });
-}
-
 void HeadlessWindowSystem::injectInput(HeadlessWindow& w, NativeInputEvent const& event)
 {
     queue(&w, [this, &w, event] {
@@ -152,12 +142,27 @@ void HeadlessWindowSystem::injectInput(HeadlessWindow& w, NativeInputEvent const
             m_pointerX = w.client().left + event.x;
             m_pointerY = w.client().top + event.y;
         }
-        if (event.kind == Kind::ButtonDown) {
-            int const xButton = event.button == 0 ? 1 : event.button == 1 ? 3 : event.button == 2 ? 2 : event.button + 5;
-            w.events().nativeButtonDown(xButton, event.x, event.y);
-        }
         w.events().nativeInput(event);
     });
+}
+
+void HeadlessWindowSystem::injectKeyDown(HeadlessWindow& w, std::uint16_t keyCode, std::u16string const& characters)
+{
+    NativeInputEvent key;
+    key.kind = NativeInputEvent::Kind::KeyDown;
+    key.keyCode = keyCode;
+    key.characters = key.charactersIgnoringModifiers = characters;
+    injectInput(w, key);
+}
+
+void HeadlessWindowSystem::injectButtonDown(HeadlessWindow& w, int button, int x, int y)
+{
+    NativeInputEvent press;
+    press.kind = NativeInputEvent::Kind::ButtonDown;
+    press.button = button;
+    press.x = x;
+    press.y = y;
+    injectInput(w, press);
 }
 
 bool HeadlessWindowSystem::warpPointer(int x, int y)

@@ -86,12 +86,13 @@ public:
     std::vector<HeadlessWindow*> const& windows() const { return m_windows; }
     HeadlessWindow* window(std::string const& title) const;
     void injectCloseRequest(HeadlessWindow& window);
-    void injectKeyDown(HeadlessWindow& window, std::uint32_t keysym);
-    void injectButtonDown(HeadlessWindow& window, int button, int x, int y);
-    // User input as the X11 back end reports it (NativeInput.h). A button press is also
-    // reported as nativeButtonDown with X's button number (1 left, 2 middle, 3 right). Input
-    // with a position moves the pointer there when it is delivered.
+    // User input as the X11 back end reports it (NativeInput.h), through the one input call.
+    // Input with a position moves the pointer there when it is delivered.
     void injectInput(HeadlessWindow& window, NativeInputEvent const& event);
+    // Shorthands of injectInput: a key press (an Apple virtual key code and the characters it
+    // types, NativeInput.h) and a button press (NSEvent's numbering: 0 left, 1 right, 2 middle).
+    void injectKeyDown(HeadlessWindow& window, std::uint16_t keyCode, std::u16string const& characters = {});
+    void injectButtonDown(HeadlessWindow& window, int button, int x, int y);
     // The user (or window manager) moves or resizes the window.
     void injectGeometry(HeadlessWindow& window, PixelRect client);
     void injectFocus(HeadlessWindow& window, bool focused);

@@ -1,5 +1,7 @@
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
 
+#include "platform/carbon/keyboard/VirtualKeys.h"
+
 #include "platform/coregraphics/Display.h"
 #include "platform/darwin/VirtualClock.h"
 
@@ -20,8 +22,13 @@ struct Recorder : INativeWindowEvents {
     void nativeExposed(PixelRect r) override { log.push_back("expose " + std::to_string(r.width()) + "x" + std::to_string(r.height())); }
     void nativeGeometryChanged(PixelRect r) override { log.push_back("geometry " + std::to_string(r.left) + "," + std::to_string(r.top)); }
     void nativeFocusChanged(bool f) override { log.push_back(f ? "focus" : "unfocus"); }
-    void nativeKeyDown(std::uint32_t k) override { log.push_back("key " + std::to_string(k)); }
-    void nativeButtonDown(int b, int x, int y) override { log.push_back("button " + std::to_string(b)); }
+    void nativeInput(NativeInputEvent const& e) override
+    {
+        if (e.kind == NativeInputEvent::Kind::KeyDown)
+            log.push_back("key " + std::to_string(e.keyCode));
+        else if (e.kind == NativeInputEvent::Kind::ButtonDown)
+            log.push_back("button " + std::to_string(e.button) + " at " + std::to_string(e.x) + "," + std::to_string(e.y));
+    }
 };
 
 void turn() { RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now(), false); }
@@ -57,11 +64,33 @@ TEST(HeadlessWindowSystem, ActionsArriveThroughTheRunLoopAndPixelsReadBack)
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     std::filesystem::remove(path);
 
-    system->injectKeyDown(*window, 0xFF0D);
+    system->injectKeyDown(*window, platform::carbon::kVK_Return, u"\r");
     native.reset(); // actions for a window that is gone are dropped
     rec.log.clear();
     turn();
     EXPECT_TRUE(rec.log.empty());
+}
+
+// Keys and buttons arrive through the one input call, in NSEvent's terms and numbering, as the
+// X11 back end reports them.
+TEST(HeadlessWindowSystem, KeysAndButtonsArriveAsInput)
+{
+    ASSERT_TRUE(selectWindowSystem("headless"));
+    auto* system = headless::HeadlessWindowSystem::current();
+    Recorder rec;
+    auto native = system->createWindow({"Input", {0, 0, 100, 100}, true, true}, rec);
+    auto* window = system->window("Input");
+    turn();
+    rec.log.clear();
+    system->injectKeyDown(*window, platform::carbon::kVK_Escape, u"\x1b");
+    system->injectButtonDown(*window, 1, 7, 8);
+    NativeInputEvent press;
+    press.kind = NativeInputEvent::Kind::ButtonDown;
+    press.x = 3;
+    press.y = 4;
+    system->injectInput(*window, press);
+    turn();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"key 53", "button 1 at 7,8", "button 0 at 3,4"}));
 }
 
 struct MotionRecorder : Recorder {

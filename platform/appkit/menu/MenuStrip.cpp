@@ -3,6 +3,7 @@
 #include "platform/appkit/alert/dialog/TextRenderer.h"
 #include "platform/appkit/core/Internal.h"
 #include "platform/appkit/menu/NSMenu.h"
+#include "platform/carbon/keyboard/VirtualKeys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,6 @@ constexpr int kRowHeight = 22;
 constexpr int kSeparatorHeight = 9;
 constexpr int kPopupPadding = 4;
 constexpr int kShortcutGap = 30;
-constexpr std::uint32_t kEscape = 0xFF1B;
 
 bool inside(PixelRect r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -120,21 +120,20 @@ public:
     }
     void nativeGeometryChanged(PixelRect) override {}
     void nativeFocusChanged(bool) override {}
-    void nativeKeyDown(std::uint32_t keysym) override
+    void nativeInput(NativeInputEvent const& event) override
     {
-        if (keysym == kEscape)
+        using Kind = NativeInputEvent::Kind;
+        if (event.kind == Kind::KeyDown && event.keyCode == carbon::kVK_Escape) {
             dismissLater(nullptr);
-    }
-    void nativeButtonDown(int button, int x, int y) override
-    {
-        if (button != 1 && button != 3)
-            return;
-        id chosen = nil;
-        for (Row const& r : m_rows)
-            if (inside(r.rect, x, y) && r.enabled)
-                chosen = r.item;
-        if (chosen || !inside({0, 0, m_canvas.width, m_canvas.height}, x, y))
-            dismissLater(chosen);
+        } else if (event.kind == Kind::ButtonDown && (event.button == 0 || event.button == 1)) {
+            // The left or the right button chooses an item; a click outside dismisses.
+            id chosen = nil;
+            for (Row const& r : m_rows)
+                if (inside(r.rect, event.x, event.y) && r.enabled)
+                    chosen = r.item;
+            if (chosen || !inside({0, 0, m_canvas.width, m_canvas.height}, event.x, event.y))
+                dismissLater(chosen);
+        }
     }
 
 private:
@@ -232,15 +231,19 @@ public:
     }
     void nativeGeometryChanged(PixelRect) override {}
     void nativeFocusChanged(bool) override {}
-    void nativeKeyDown(std::uint32_t keysym) override
+    void nativeInput(NativeInputEvent const& event) override
     {
-        if (keysym == kEscape)
+        using Kind = NativeInputEvent::Kind;
+        if (event.kind == Kind::KeyDown && event.keyCode == carbon::kVK_Escape)
             m_popup.reset();
+        else if (event.kind == Kind::ButtonDown && event.button == 0)
+            pressed(event.x, event.y);
     }
-    void nativeButtonDown(int button, int x, int y) override
+
+private:
+    // A left press on the strip: a title opens its menu, or closes it when it is open.
+    void pressed(int x, int y)
     {
-        if (button != 1)
-            return;
         for (std::size_t i = 0; i < m_titles.size(); ++i) {
             if (!inside(m_titles[i], x, y))
                 continue;
@@ -254,7 +257,6 @@ public:
         m_popup.reset();
     }
 
-private:
     void layoutAndPaint()
     {
         m_items.clear();

@@ -2,6 +2,7 @@
 #include "platform/appkit/menu/NSMenu.h"
 
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
+#include "platform/carbon/keyboard/VirtualKeys.h"
 #include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST_F(MenuTest, TheStripOpensValidatesAndPerforms)
     // A disabled item does nothing; Escape closes.
     click(window(kMenuPopupTitle), menuPopupItemRect(0));
     EXPECT_EQ(s_log.size(), 2u);
-    headless::HeadlessWindowSystem::current()->injectKeyDown(*window(kMenuPopupTitle), 0xFF1B);
+    headless::HeadlessWindowSystem::current()->injectKeyDown(*window(kMenuPopupTitle), carbon::kVK_Escape, u"\x1b");
     turn();
     turn();
     EXPECT_EQ(window(kMenuPopupTitle), nullptr);

@@ -3,6 +3,7 @@
 #include "platform/appkit/alert/test/ScriptedBackEnd.h"
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
 #include "platform/appkit/panels/dialog/PanelDialog.h"
+#include "platform/carbon/keyboard/VirtualKeys.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <gtest/gtest.h>
@@ -119,10 +120,11 @@ void whenShown(std::string title, std::function<void(headless::HeadlessWindowSys
     });
 }
 
-void type(headless::HeadlessWindowSystem& system, headless::HeadlessWindow& window, std::string const& text)
+// One key per character; the field takes the characters whatever the key.
+void type(headless::HeadlessWindowSystem& system, headless::HeadlessWindow& window, std::u16string const& text)
 {
-    for (unsigned char c : text)
-        system.injectKeyDown(window, c);
+    for (char16_t c : text)
+        system.injectKeyDown(window, platform::carbon::kVK_ANSI_A, std::u16string(1, c));
 }
 
 TEST_F(PanelsTest, TheDialogTypesChecksAsksBeforeOverwritingAndCancels)
@@ -141,8 +143,8 @@ TEST_F(PanelsTest, TheDialogTypesChecksAsksBeforeOverwritingAndCancels)
     // the second Return asks again and Replace answers.
     whenShown("Export", [](auto& system, auto& window) {
         EXPECT_FALSE(window.resizable());
-        system.injectKeyDown(window, 0xFF0D);
-        system.injectKeyDown(window, 0xFF0D);
+        system.injectKeyDown(window, platform::carbon::kVK_Return, u"\r");
+        system.injectKeyDown(window, platform::carbon::kVK_Return, u"\r");
     });
     PanelAnswer answer = dialog.runModal(request);
     EXPECT_TRUE(answer.confirmed);
@@ -153,16 +155,16 @@ TEST_F(PanelsTest, TheDialogTypesChecksAsksBeforeOverwritingAndCancels)
     // Editing the field: three BackSpaces remove "txt", typing "md" makes a new name.
     whenShown("Export", [](auto& system, auto& window) {
         for (int i = 0; i < 3; ++i)
-            system.injectKeyDown(window, 0xFF08);
-        type(system, window, "md");
-        system.injectKeyDown(window, 0xFF0D);
+            system.injectKeyDown(window, platform::carbon::kVK_Delete, u"\x7f");
+        type(system, window, u"md");
+        system.injectKeyDown(window, platform::carbon::kVK_Return, u"\r");
     });
     answer = dialog.runModal(request);
     EXPECT_EQ(answer.paths, std::vector<std::string>{at("old.md")});
     EXPECT_EQ(alerts.asked().size(), 2u);
 
     // Escape cancels.
-    whenShown("Export", [](auto& system, auto& window) { system.injectKeyDown(window, 0xFF1B); });
+    whenShown("Export", [](auto& system, auto& window) { system.injectKeyDown(window, platform::carbon::kVK_Escape, u"\x1b"); });
     EXPECT_FALSE(dialog.runModal(request).confirmed);
 
     // A choose-folder panel: the field starts with the directory; a file is refused, the
@@ -173,15 +175,15 @@ TEST_F(PanelsTest, TheDialogTypesChecksAsksBeforeOverwritingAndCancels)
     folder.directory = m_dir.string();
     folder.prompt = "Choose";
     whenShown("Choose", [](auto& system, auto& window) {
-        type(system, window, "old.txt");
-        system.injectKeyDown(window, 0xFF0D);
+        type(system, window, u"old.txt");
+        system.injectKeyDown(window, platform::carbon::kVK_Return, u"\r");
         system.injectCloseRequest(window);
     });
     EXPECT_FALSE(dialog.runModal(folder).confirmed);
     whenShown("Choose", [](auto& system, auto& window) {
-        type(system, window, "sub");
+        type(system, window, u"sub");
         auto const c = window.client();
-        system.injectButtonDown(window, 1, c.width() - 40, c.height() - 30);
+        system.injectButtonDown(window, 0, c.width() - 40, c.height() - 30);
     });
     answer = dialog.runModal(folder);
     EXPECT_TRUE(answer.confirmed);

@@ -48,12 +48,9 @@ public:
     virtual void nativeGeometryChanged(PixelRect client) = 0;
     // The window got or lost the keyboard focus.
     virtual void nativeFocusChanged(bool focused) = 0;
-    // A key was pressed: the key symbol (X keysym values: Return 0xFF0D, Escape 0xFF1B, ...).
-    virtual void nativeKeyDown(std::uint32_t keysym) = 0;
-    // A mouse button went down (1 left, 2 middle, 3 right) at a client position.
-    virtual void nativeButtonDown(int button, int x, int y) = 0;
-    // Any user input, in NSEvent's terms (NativeInput.h); besides the two calls above.
-    virtual void nativeInput(NativeInputEvent const&) {}
+    // User input: keys, buttons, the wheel and the pointer, in NSEvent's terms and numbering
+    // (NativeInput.h). Every back end reports all input through this one call.
+    virtual void nativeInput(NativeInputEvent const& event) = 0;
 };
 
 struct NativeWindowParams {

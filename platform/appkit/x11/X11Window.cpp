@@ -196,8 +196,6 @@ void X11Window::handle(XEvent& event)
         break;
     case KeyPress:
     case KeyRelease: {
-        if (event.type == KeyPress)
-            m_events.nativeKeyDown(static_cast<std::uint32_t>(XLookupKeysym(&event.xkey, 0)));
         XEvent next;
         bool const queued = XEventsQueued(m_system.display(), QueuedAfterReading) > 0;
         if (queued)
@@ -207,8 +205,6 @@ void X11Window::handle(XEvent& event)
         break;
     }
     case ButtonPress:
-        m_events.nativeButtonDown(static_cast<int>(event.xbutton.button), event.xbutton.x, event.xbutton.y);
-        [[fallthrough]];
     case ButtonRelease:
     case MotionNotify:
     case EnterNotify:

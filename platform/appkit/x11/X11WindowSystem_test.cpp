@@ -24,8 +24,7 @@ struct Recorder : INativeWindowEvents {
     void nativeExposed(PixelRect) override { ++exposes; }
     void nativeGeometryChanged(PixelRect) override {}
     void nativeFocusChanged(bool) override {}
-    void nativeKeyDown(std::uint32_t) override {}
-    void nativeButtonDown(int, int, int) override {}
+    void nativeInput(NativeInputEvent const&) override {}
 };
 
 // Dispatches native events until the condition holds (real time: a real server answers).

@@ -39,11 +39,19 @@ bool MountWatcher::start() {
   const int tableFd = ::open((systemRoot() / "proc/self/mountinfo").c_str(), O_RDONLY | O_CLOEXEC);
   if (tableFd < 0) return false;
   ::close(tableFd);
-  libmnt_monitor* monitor = mnt_new_monitor();
-  if (!monitor) return false;
+  // Only the kernel's own table signals its changes; a fixture table under another root is
+  // checked by whoever changes it, and the machine's mounts must not reach it.
+  libmnt_monitor* monitor = nullptr;
+  if (systemRoot() == "/") {
+    monitor = mnt_new_monitor();
+    if (!monitor) return false;
+    if (mnt_monitor_enable_kernel(monitor, 1) != 0 || mnt_monitor_get_fd(monitor) < 0) {
+      mnt_unref_monitor(monitor);
+      return false;
+    }
+  }
   const int stopFd = ::eventfd(0, EFD_CLOEXEC);
-  if (stopFd < 0 || mnt_monitor_enable_kernel(monitor, 1) != 0 || mnt_monitor_get_fd(monitor) < 0) {
-    if (stopFd >= 0) ::close(stopFd);
+  if (stopFd < 0) {
     mnt_unref_monitor(monitor);
     return false;
   }
@@ -77,15 +85,16 @@ void MountWatcher::stop() {
 }
 
 void MountWatcher::run(libmnt_monitor* monitor, int stopFd) {
-  // The monitor's descriptor turns readable when the kernel's table has changed.
-  pollfd fds[2] = {{mnt_monitor_get_fd(monitor), POLLIN, 0}, {stopFd, POLLIN, 0}};
+  // The monitor's descriptor turns readable when the kernel's table has changed; without a
+  // monitor the thread only waits for stop.
+  pollfd fds[2] = {{stopFd, POLLIN, 0}, {monitor ? mnt_monitor_get_fd(monitor) : -1, POLLIN, 0}};
   for (;;) {
-    if (::poll(fds, 2, -1) < 0) {
+    if (::poll(fds, monitor ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[1].revents != 0) break;
-    if (fds[0].revents == 0) continue;
+    if (fds[0].revents != 0) break;
+    if (fds[1].revents == 0) continue;
     bool changed = false;
     while (mnt_monitor_next_change(monitor, nullptr, nullptr) == 0) changed = true;
     if (changed) check();

@@ -1,8 +1,8 @@
 #pragma once
 // Watches the mount table and reports every mount and unmount to a listener on the main thread,
 // through the post function its owner gives it (the main queue lives in a library above this
-// one). libmount's monitor tells when the kernel's table changes; the table compared is the one
-// under systemRoot() (Mounts.h), so tests change a fixture table and call check().
+// one). libmount's monitor tells when the kernel's table changes. Under another systemRoot()
+// (Mounts.h) nothing signals: tests change their fixture table and call check().
 #include <functional>
 #include <map>
 #include <memory>

@@ -149,7 +149,7 @@ DfuStateMachine::Reply DfuStateMachine::getStatus(ControlSetup const& setup, std
         }
     } else if (m_state == dfuMANIFEST_SYNC) {
         if (m_manifestation == Manifestation::NotStarted) {
-            if (m_received != m_settings.validImage) {
+            if (m_settings.verifiesImage && m_received != m_settings.validImage) {
                 fail(errVERIFY);
             } else {
                 pollTimeout = m_settings.manifestTimeoutMs;

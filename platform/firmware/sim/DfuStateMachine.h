@@ -37,6 +37,8 @@ public:
         std::size_t capacity = 512 * 1024;
         // The one image that passes verification at the end of the download.
         std::vector<unsigned char> validImage;
+        // False for a device that does not verify the image: it manifests whatever arrived.
+        bool verifiesImage = true;
     };
 
     enum class Answer { Ack, Stall };
@@ -54,7 +56,7 @@ public:
 
     // Injected faults: enter dfuERROR with a status; answer dfuDNBUSY to every later poll.
     void fail(dfu::Status status);
-    void keepBusy() { m_keepBusy = true; }
+    void keepBusy(bool busy = true) { m_keepBusy = busy; }
     // Ends a running manifestation now (a device about to reset commits to finishing it).
     void finishManifestation();
 

@@ -206,6 +206,16 @@ void VireoPilotaQ7::inject(FaultRule rule)
     m_rules.push_back({rule, 0});
 }
 
+void VireoPilotaQ7::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_rules.clear();
+    m_atNextReset.clear();
+    m_keepBusy = false;
+    if (m_dfu)
+        m_dfu->keepBusy(false);
+}
+
 Mode VireoPilotaQ7::mode() const
 {
     std::lock_guard lock(m_mutex);
@@ -228,6 +238,13 @@ std::vector<unsigned char> VireoPilotaQ7::installedImage() const
 {
     std::lock_guard lock(m_mutex);
     return m_installed;
+}
+
+std::vector<unsigned char> VireoPilotaQ7::pendingImage() const
+{
+    std::lock_guard lock(m_mutex);
+    auto const* image = m_dfu ? m_dfu->manifestedImage() : nullptr;
+    return image ? *image : std::vector<unsigned char>{};
 }
 
 dfu::State VireoPilotaQ7::dfuState()

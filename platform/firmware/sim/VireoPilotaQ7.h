@@ -84,6 +84,9 @@ public:
 
     // Faults for later requests; each rule fires once.
     void inject(FaultRule rule);
+    // Forgets the rules that have not fired, the faults waiting for the next reset and a busy
+    // state that would never end: the device works again.
+    void clearFaults();
 
     // What a test checks afterwards.
     Mode mode() const;
@@ -91,6 +94,9 @@ public:
     std::string serialNumber() const;
     // The image the device runs: empty while it runs its factory firmware.
     std::vector<unsigned char> installedImage() const;
+    // The image manifested in DFU mode that the device runs after its next reset into
+    // application mode; empty when there is none.
+    std::vector<unsigned char> pendingImage() const;
     dfu::State dfuState();
     // Sum of the bwPollTimeout values it has answered with dfuDNBUSY, in milliseconds.
     std::uint64_t demandedPollMs() const;

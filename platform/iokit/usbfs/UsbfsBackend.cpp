@@ -38,8 +38,8 @@ private:
 
 class Device final : public backend::UsbDevice {
 public:
-    Device(std::shared_ptr<Context> context, libusb_device* device)
-        : m_context(std::move(context)), m_device(libusb_ref_device(device))
+    Device(std::shared_ptr<Context> context, libusb_device* device, std::uint16_t vendorId)
+        : m_context(std::move(context)), m_device(libusb_ref_device(device)), m_vendorId(vendorId)
     {
     }
     ~Device() override
@@ -57,12 +57,24 @@ public:
             int const opened = libusb_open(m_device, &m_handle);
             if (opened < 0) {
                 m_handle = nullptr;
-                return mapError(opened, "libusb_open");
+                return opened == LIBUSB_ERROR_ACCESS ? reportNoAccess() : mapError(opened, "libusb_open");
             }
+        }
+        // A request to an interface needs that interface claimed (a kernel driver bound to the
+        // device's other interfaces stays bound); it is released again at once, so that the
+        // device is never held between requests.
+        bool const toInterface = (setup.bmRequestType & kRecipientMask) == kRecipientInterface;
+        int const interface = setup.wIndex & 0xFF;
+        if (toInterface) {
+            int const claimed = libusb_claim_interface(m_handle, interface);
+            if (claimed < 0)
+                return mapError(claimed, "libusb_claim_interface");
         }
         int const result = libusb_control_transfer(
             m_handle, setup.bmRequestType, setup.bRequest, setup.wValue, setup.wIndex, data, setup.wLength,
             static_cast<unsigned>(backend::kControlTransferTimeout.count()));
+        if (toInterface)
+            libusb_release_interface(m_handle, interface);
         if (result < 0)
             return mapError(result, "libusb_control_transfer");
         done = static_cast<std::uint32_t>(result);
@@ -75,11 +87,34 @@ public:
 
 private:
     static constexpr std::uint32_t kLongestControlTransfer = 4096;
+    static constexpr std::uint8_t kRecipientMask = 0x1F;
+    static constexpr std::uint8_t kRecipientInterface = 0x01; // USB 2.0, 9.3.1
+
+    // The one message for a device node the user may not open, once per device: it names the
+    // node and how to get access without root.
+    IOReturn reportNoAccess()
+    {
+        if (!m_accessReported) {
+            m_accessReported = true;
+            char node[32];
+            std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(m_device),
+                          libusb_get_device_address(m_device));
+            std::fprintf(stderr,
+                         "usbfs: no permission to open %s (USB vendor id %04x). To use the device without root, "
+                         "add a udev rule such as\n  SUBSYSTEM==\"usb\", ATTR{idVendor}==\"%04x\", "
+                         "TAG+=\"uaccess\"\nin /etc/udev/rules.d/70-zv-usb.rules, then run "
+                         "\"sudo udevadm control --reload\" and plug the device in again (see the README).\n",
+                         node, m_vendorId, m_vendorId);
+        }
+        return kIOReturnNotPrivileged;
+    }
 
     std::shared_ptr<Context> m_context;
     libusb_device* m_device;
+    std::uint16_t m_vendorId;
     std::mutex m_mutex;
     libusb_device_handle* m_handle = nullptr;
+    bool m_accessReported = false;
 };
 
 // The key names the port and the address: a device that re-enumerates gets a new address and
@@ -122,7 +157,7 @@ public:
             node.properties = {{"idVendor", descriptor.idVendor},
                                {"idProduct", descriptor.idProduct},
                                {"bcdDevice", descriptor.bcdDevice}};
-            node.usbDevice = std::make_shared<Device>(m_context, list[i]);
+            node.usbDevice = std::make_shared<Device>(m_context, list[i], descriptor.idVendor);
             nodes.push_back(std::move(node));
         }
         libusb_free_device_list(list, 1);

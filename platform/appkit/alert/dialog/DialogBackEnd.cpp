@@ -28,20 +28,19 @@ public:
     }
 
     void nativeCloseRequested() override { cancel(); }
-    void nativeKeyDown(std::uint32_t keysym) override
+    void nativeInput(NativeInputEvent const& event) override
     {
-        if (keysym == dialog::kReturn || keysym == dialog::kKeypadEnter)
-            m_answer = m_alert.buttons[m_alert.defaultButton].tag;
-        else if (keysym == dialog::kEscape)
-            cancel();
-    }
-    void nativeButtonDown(int button, int x, int y) override
-    {
-        if (button != 1)
-            return;
-        for (std::size_t i = 0; i < m_buttons.size(); ++i)
-            if (contains(m_buttons[i], x, y))
-                m_answer = m_alert.buttons[i].tag;
+        using Kind = NativeInputEvent::Kind;
+        if (event.kind == Kind::KeyDown) {
+            if (event.keyCode == carbon::kVK_Return || event.keyCode == carbon::kVK_ANSI_KeypadEnter)
+                m_answer = m_alert.buttons[m_alert.defaultButton].tag;
+            else if (event.keyCode == carbon::kVK_Escape)
+                cancel();
+        } else if (event.kind == Kind::ButtonDown && event.button == 0) {
+            for (std::size_t i = 0; i < m_buttons.size(); ++i)
+                if (contains(m_buttons[i], event.x, event.y))
+                    m_answer = m_alert.buttons[i].tag;
+        }
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -17,13 +18,21 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// Starts fontconfig's system configuration once and hands it back at exit, so that the process
+// ends with fontconfig's memory returned (the leak checker sees no leftovers).
+bool systemFontsStarted()
+{
+    static bool const s_started = FcInit() && (std::atexit(FcFini), true);
+    return s_started;
+}
+
 } // namespace
 
 std::optional<FontFile> findFont(std::string const& pattern)
 {
     std::lock_guard lock(s_mutex);
     FcConfig* const config = s_folderConfig;
-    if (!config && !FcInit())
+    if (!config && !systemFontsStarted())
         return std::nullopt;
     Pattern wanted(FcNameParse(reinterpret_cast<FcChar8 const*>(pattern.c_str())));
     if (!wanted)

@@ -19,20 +19,15 @@ constexpr int kFieldHeight = 26;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonWidth = 90;
 
-// The character of a key symbol (Latin-1 symbols are their code points, others carry the code
-// point with 0x01000000), as UTF-8; empty for keys that type nothing.
-std::string typed(std::uint32_t keysym)
+// What a key types: its characters as UTF-8, without control characters and without NSEvent's
+// function-key characters (U+F700 to U+F8FF: arrows, F1 ...).
+std::string typed(std::u16string const& characters)
 {
-    char32_t cp = 0;
-    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-        cp = keysym;
-    else if ((keysym & 0xFF000000) == 0x01000000)
-        cp = keysym & 0x00FFFFFF;
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {};
-    std::string out;
-    foundation::appendCodePoint(out, cp);
-    return out;
+    std::u16string printable;
+    for (char16_t c : characters)
+        if (c >= 0x20 && c != 0x7F && !(c >= 0xF700 && c <= 0xF8FF))
+            printable += c;
+    return foundation::utfConvert<char>(printable.data(), printable.data() + printable.size());
 }
 
 class Dialog final : public dialog::ModalDialog {
@@ -56,36 +51,44 @@ public:
     }
 
     void nativeCloseRequested() override { m_answer = PanelAnswer{}; }
-    void nativeKeyDown(std::uint32_t keysym) override
+    void nativeInput(NativeInputEvent const& event) override
     {
-        if (keysym == dialog::kReturn || keysym == dialog::kKeypadEnter) {
+        using Kind = NativeInputEvent::Kind;
+        if (event.kind == Kind::KeyDown)
+            key(event);
+        else if (event.kind == Kind::ButtonDown && event.button == 0)
+            click(event.x, event.y);
+    }
+
+private:
+    bool answered() const override { return m_answer.has_value(); }
+
+    void key(NativeInputEvent const& event)
+    {
+        if (event.keyCode == carbon::kVK_Return || event.keyCode == carbon::kVK_ANSI_KeypadEnter) {
             confirm();
-        } else if (keysym == dialog::kEscape) {
+        } else if (event.keyCode == carbon::kVK_Escape) {
             m_answer = PanelAnswer{};
-        } else if (keysym == dialog::kBackSpace) {
+        } else if (event.keyCode == carbon::kVK_Delete) {
             // Removes the last code point: its continuation bytes and its lead byte.
             while (!m_field.empty() && (static_cast<unsigned char>(m_field.back()) & 0xC0) == 0x80)
                 m_field.pop_back();
             if (!m_field.empty())
                 m_field.pop_back();
             repaint();
-        } else if (std::string const text = typed(keysym); !text.empty()) {
+        } else if (std::string const text = typed(event.characters); !text.empty()) {
             m_field += text;
             repaint();
         }
     }
-    void nativeButtonDown(int button, int x, int y) override
+
+    void click(int x, int y)
     {
-        if (button != 1)
-            return;
         if (contains(m_confirmButton, x, y))
             confirm();
         else if (contains(m_cancelButton, x, y))
             m_answer = PanelAnswer{};
     }
-
-private:
-    bool answered() const override { return m_answer.has_value(); }
 
     void confirm()
     {

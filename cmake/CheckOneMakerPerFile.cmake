@@ -1,0 +1,46 @@
+# Run as a test (cmake -DSOURCE=<tree> -DBUILD=<scratch folder> -P CheckOneMakerPerFile.cmake):
+# configures the project with the Makefile generator and checks that every file a rule makes is
+# made by one target only. A file that two targets both know how to make is made twice in a
+# parallel build, each run writing over the other (Ninja refuses such a build; make does not).
+if(NOT SOURCE OR NOT BUILD)
+  message(FATAL_ERROR "give -DSOURCE=<source tree> -DBUILD=<scratch build folder>")
+endif()
+file(REMOVE_RECURSE ${BUILD})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G "Unix Makefiles" -DZV_TESTS=ON
+  RESULT_VARIABLE configured OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configuring with the Makefile generator failed:\n${errors}")
+endif()
+
+# In a target's build.make a rule that makes a file reads "<file>: <inputs>", and its first
+# command announces it with cmake_echo_color (compiling, linking, custom commands alike).
+file(GLOB_RECURSE makefiles ${BUILD}/*/build.make)
+set(seen "")
+set(duplicates "")
+foreach(makefile ${makefiles})
+  file(STRINGS ${makefile} lines)
+  set(previous "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "cmake_echo_color" AND previous MATCHES "^([^ \t#][^:]*): ")
+      set(made ${CMAKE_MATCH_1})
+      string(MAKE_C_IDENTIFIER "${made}" key)
+      if(DEFINED maker_${key})
+        list(APPEND duplicates "${made}: ${maker_${key}} and ${makefile}")
+      else()
+        set(maker_${key} ${makefile})
+        list(APPEND seen ${made})
+      endif()
+    endif()
+    set(previous "${line}")
+  endforeach()
+endforeach()
+list(LENGTH seen count)
+file(REMOVE_RECURSE ${BUILD})
+if(count EQUAL 0)
+  message(FATAL_ERROR "no rule found: the check no longer reads the generated makefiles")
+endif()
+if(duplicates)
+  list(JOIN duplicates "\n" text)
+  message(FATAL_ERROR "files made by more than one target:\n${text}")
+endif()
+message(STATUS "${count} generated files, each made by one target")
