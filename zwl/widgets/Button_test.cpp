@@ -259,5 +259,27 @@ TEST_F(ButtonTest, ASlotThatDestroysTheButtonOnReleaseOrClickReadsNoFreedMemory)
     }
 }
 
+TEST_F(ButtonTest, AButtonWhoseOnlyOwnerGoesInAPressedSlotStillFinishesTheDoubleClick)
+{
+    // Without the pane holding it: the slot drops the last reference while the button is
+    // between its two signals of a double click.
+    auto button = std::make_shared<Button>();
+    button->style("Bye", nullptr);
+    int clicks = 0;
+    button->pressed().connect([&](Button::tSignalData const* d, Point const&) {
+        if (d->alternate)
+            button.reset();
+    });
+    button->clicked().connect([&](Button::tSignalData const* d) { clicks += d->alternate ? 1 : 0; });
+    std::weak_ptr<Button> watch = button;
+    UIA::MouseButtonEventData press;
+    press.button = kMouseButtonLeft;
+    press.state = kMouseButtonDoubleClick;
+    Button* raw = button.get();
+    raw->onMouse(kWidgetMouseDoubleClick + kMouseButtonLeft, press);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(watch.expired());
+}
+
 } // namespace
 } // namespace ZV::ZWL
