@@ -193,7 +193,6 @@ private:
     void dispatchMouse(Widget& widget, unsigned id, UIA::MouseEventData& data);
     void setOverWidget(Widget* widget);
     void setDownWidget(Widget* widget);
-    void setOverFromShared(std::shared_ptr<Widget> const& widget) { setOverWidget(widget.get()); }
     int lowestButtonState() const;
     void clearButtonStates();
     void alignRoot(GP::Rect const& area, GP::Region& region, unsigned& flags);
