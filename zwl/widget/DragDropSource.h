@@ -23,7 +23,6 @@ public:
 
     // The can-drag-start function's answer; false without one.
     bool canDragStart(GP::Point const& point) const override;
-    void setDragStartTimeout(UIA::u32 milliseconds) override { UIA::DropSource::setDragStartTimeout(milliseconds); }
 
     // For the widget mouse ids (100002 left press, 100008 left up, 100026 left drag, 1005 leave);
     // data is the widget-level payload (a MouseButtonEventData for presses and releases). A result

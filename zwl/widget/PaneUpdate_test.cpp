@@ -150,8 +150,11 @@ TEST_F(PaneUpdateTest, AWidgetOutsideItsParentIsNeitherPaintedNorHit)
     outside->fill = kGreen;
     tick();
     EXPECT_TRUE(outside->getClipRect().isEmpty());
-    pane->paint(canvas, GP::Region(), Pane::kPaintAll);
+    pane->paint(canvas, GP::Region(), Pane::kPaintAll); // an empty region stands for the whole root
     EXPECT_EQ(outside->paints, 0);
+    EXPECT_EQ(root->paints, 1);
+    EXPECT_EQ(red->paints, 1);
+    EXPECT_EQ(blue->paints, 1);
     UIA::MouseEventData at;
     at.position = {75, 15};
     EXPECT_EQ(pane->filterMouseEventAndLocateTarget(UIA::kEventMouseMove, at).second, root);
