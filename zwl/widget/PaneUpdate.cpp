@@ -43,7 +43,9 @@ void Pane::update(GP::Region& region)
         std::shared_ptr<Widget> const root = m_root;
         root->collectInvalidRegions(region);
     }
-    region.intersect(area);
+    // Intersecting makes a region of the area; an idle tick (nothing collected) allocates nothing.
+    if (!region.isEmpty() && !area.contains(region.getExtents()))
+        region.intersect(area);
 }
 
 void Pane::forceAlign()
