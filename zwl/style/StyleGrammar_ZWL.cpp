@@ -232,7 +232,13 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
         };
     };
     qi::on_error<qi::accept>(AttributeSelector, handler(']', eResume::eAfter));
-    qi::on_error<qi::accept>(Selector, handler('\n', eResume::eAfter));
+    // A simple selector left unfinished by the error is dropped, so that none of its parts
+    // reaches the next simple selector read.
+    qi::on_error<qi::accept>(Selector, [this, recoverSelector = handler('\n', eResume::eAfter)](
+                                           auto& args, auto& context, auto& result) {
+        recoverSelector(args, context, result);
+        m_simple = StyleParser2::tSimpleSelector();
+    });
     qi::on_error<qi::accept>(Declaration, handler('}', eResume::eAt));
     qi::on_error<qi::retry>(Style, handler('}', eResume::eAfter));
     qi::on_error<qi::retry>(Stylesheet, handler('\n', eResume::eAfter));

@@ -296,6 +296,15 @@ TEST(StyleRecovery, SelectorResumesOnTheNextLine)
     EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(1, "Expecting Identifier")});
 }
 
+// What was read of a simple selector that the error left unfinished does not reach the next one.
+TEST(StyleRecovery, AnUnfinishedSimpleSelectorIsDropped)
+{
+    auto const parsed = parseText("A.x#y[k=v]:\n{ a: 1; }\nB { b: 1; }");
+    ASSERT_EQ(parsed.rules().size(), 1u);
+    EXPECT_EQ(describeSelector(parsed.rules()[0].selectors.at(0)), "B");
+    EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(1, "Expecting Identifier")});
+}
+
 // Resynchronisation characters inside comments do not count.
 TEST(StyleRecovery, ResynchronisationSkipsComments)
 {
