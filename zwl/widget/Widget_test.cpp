@@ -2,6 +2,8 @@
 
 #include "zwl/widget/ProbeWidget_test.h"
 
+#include "zwl/resource/testsupport/TestPictures.h"
+#include "zwl/resource/testsupport/TestSkin.h"
 #include "zwl/style/StyleSheetManager.h"
 
 #include <climits>
@@ -175,6 +177,53 @@ TEST_F(WidgetTreeTest, StyleSetsMarginsAndLimits)
     EXPECT_EQ(child->getOuterMargin(), (Margin{0, 2, 0, 0}));
     EXPECT_EQ(child->getSize(), (GP::Point{40, 18})); // styleDefault's minimum 18 and the styled width
     EXPECT_EQ(child->getMinSize(), (GP::Point{40, 12}));
+}
+
+// A skin folder in the working directory holding a 30 by 20 picture.
+class PictureStyleTest : public WidgetTreeTest {
+protected:
+    void SetUp() override
+    {
+        m_skin.write("skin/pictures/box.png", TestPictures::solidPng(30, 20, 0xFF336699));
+        m_workingDirectory = std::make_unique<TestSkin::WorkingDirectory>(m_skin.path());
+        Lib::setSearchSkinDirectory(true);
+        WidgetTreeTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WidgetTreeTest::TearDown();
+        Lib::setSearchSkinDirectory(false);
+        m_workingDirectory.reset();
+    }
+
+    TestSkin::TempFolder m_skin;
+    std::unique_ptr<TestSkin::WorkingDirectory> m_workingDirectory;
+};
+
+// A picture that is not resizable along an axis fixes the widget's extent there to one frame,
+// with the margins unless the picture covers them.
+TEST_F(PictureStyleTest, APictureFixesTheExtentsItCannotStretch)
+{
+    useSheet("Probe.plain { image: url('box.png'); margin: 2; }"
+             "Probe.covering { image: url('box.png'); margin: 2; picture-includes-margin: true; }"
+             "Probe.stretching { image: url('box.png'); margin: 2; fixed: 4; }"
+             "Probe.wide { image: url('box.png'); margin: 2; fixed-left: 4; }");
+    struct Case {
+        char const* style;
+        GP::Point size;
+    } const cases[] = {
+        {"plain", {34, 24}},
+        {"covering", {30, 20}},
+        {"stretching", {50, 40}}, // resizable both ways: the widget keeps its size
+        {"wide", {50, 24}},       // resizable across only
+    };
+    for (auto const& c : cases) {
+        auto probe = addProbe(*root, c.style, {0, 0, 50, 40});
+        probe->setStyle(c.style);
+        probe->setStyleSheetChanged();
+        tick();
+        EXPECT_EQ(probe->getSize(), c.size) << c.style;
+    }
 }
 
 TEST_F(WidgetTreeTest, StyledPositionTakesTheWidgetOutOfTheLayout)
