@@ -18,6 +18,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdlib>
 #include <string>
 
 namespace ZV::ZWL {
@@ -32,6 +33,8 @@ TEST(WidgetWindowX11, ARealClickOnAStyledButtonShowsItsPressedLookAndClicksItOnc
     xtest::PrivateXServer server;
     if (server.display().empty())
         GTEST_SKIP() << "Xvfb is not installed";
+    char const* const outerDisplay = std::getenv("DISPLAY");
+    std::string const previousDisplay = outerDisplay ? outerDisplay : "";
     setenv("DISPLAY", server.display().c_str(), 1);
     UIA::testing::testModule();
     ASSERT_TRUE(platform::appkit::selectWindowSystem("x11"));
@@ -120,6 +123,10 @@ TEST(WidgetWindowX11, ARealClickOnAStyledButtonShowsItsPressedLookAndClicksItOnc
     UIA::Lib::deInit();
     // The connection to the private server closes before the server goes.
     ASSERT_TRUE(platform::appkit::selectWindowSystem("headless"));
+    if (previousDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", previousDisplay.c_str(), 1);
 }
 
 } // namespace
