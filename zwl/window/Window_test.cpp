@@ -193,6 +193,20 @@ TEST_F(WidgetWindowTest, AResizedWindowLaysOutAndRepaintsEverything)
     EXPECT_EQ(screenPixel({285, 85}), kButtonColour);
 }
 
+TEST_F(WidgetWindowTest, ABackingScaleChangeRepaintsTheCanvasAtTheNewScale)
+{
+    UIA::BackingScaleEventData scale;
+    scale.scale = 2.0f;
+    m_window->getImpl()->sendEvent(UIA::kEventWindowBackingScaleChanged, &scale, false);
+    UIA::Picture const& picture = *m_window->getCanvas().getPicture();
+    ASSERT_EQ(picture.getWidth(), 400);
+    ASSERT_EQ(picture.getHeight(), 260);
+    // The canvas was cleared by the change and painted again, in device pixels.
+    EXPECT_EQ(picture.getRow(5)[5], kRootColour);
+    EXPECT_EQ(picture.getRow(30)[30], kLabelColour);
+    EXPECT_EQ(picture.getRow(170)[30], kButtonColour);
+}
+
 TEST_F(WidgetWindowTest, DeactivatingTheWindowForgetsTheOverAndDownWidgets)
 {
     mouse(UIA::kEventMouseMove, {100, 100});
