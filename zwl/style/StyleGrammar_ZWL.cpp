@@ -384,9 +384,4 @@ bool StyleGrammar::parse(char const* first, char const* last)
     return parsed && first == last;
 }
 
-std::uint32_t StyleGrammar::getLine() const
-{
-    return m_impl->m_line;
-}
-
 } // namespace ZV::ZWL

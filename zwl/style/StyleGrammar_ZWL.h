@@ -5,7 +5,6 @@
 // are those of the language; the rules themselves live in StyleGrammar_ZWL.cpp, the one place
 // the parser generator is compiled.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,9 +22,6 @@ public:
     // Reads the bytes [first, last) with the start rule; true when all of them were consumed
     // (the start rule recovers from every error, so any text is read to its end).
     bool parse(char const* first, char const* last);
-
-    // The line counter (from 1).
-    std::uint32_t getLine() const;
 
 private:
     struct tImpl;

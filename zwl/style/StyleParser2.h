@@ -115,7 +115,6 @@ public:
     std::map<std::string, tPropertyValue> const& getConstants() const { return m_constants; }
     tErrors const& getErrors() const { return m_errors; }
     eEncoding getEncoding() const { return m_encoding; }
-    StyleSheet* getOwner() const { return m_pOwner; }
 
 private:
     bool readStream(GP::Stream& stream, std::string& text);

@@ -58,12 +58,6 @@ DrawingCache& StyleSheetManager::getDrawingCache(Widget const& widget)
     return *cache;
 }
 
-DrawingCache* StyleSheetManager::findDrawingCache(Widget const* widget)
-{
-    auto const it = m_drawingCaches.find(widget);
-    return it == m_drawingCaches.end() ? nullptr : it->second.get();
-}
-
 void StyleSheetManager::eraseDrawingCache(Widget const* widget)
 {
     m_drawingCaches.erase(widget);

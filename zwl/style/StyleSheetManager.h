@@ -37,7 +37,6 @@ public:
     StyleSheet& getDefaultStyleSheet() { return m_styleSheets.front().second; }
     // The name the default sheet was last loaded under (empty: the built-in text).
     std::string const& getDefaultStyleSheetName() const { return m_styleSheets.front().first; }
-    tStyleSheets& getStyleSheets() { return m_styleSheets; }
     // The sheet of that name, made empty when there is none yet (the empty name is the default).
     StyleSheet& getStyleSheet(std::string const& name);
 
@@ -50,8 +49,6 @@ public:
 
     // The widget's drawing cache, made on first use; erased by the widget's destructor.
     DrawingCache& getDrawingCache(Widget const& widget);
-    // The cache if the widget has one, else null.
-    DrawingCache* findDrawingCache(Widget const* widget);
     void eraseDrawingCache(Widget const* widget);
 
     ManagerContainer& getManagerContainer() const { return *m_pContainer; }
