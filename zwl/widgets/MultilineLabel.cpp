@@ -75,8 +75,9 @@ void MultilineLabel::onPaint(PaintContext& context)
         if (!rect.meets(inner))
             continue;
         std::string text = m_text.substr(m_lineStarts[i], m_lineStarts[i + 1] - m_lineStarts[i]);
-        if (!m_autoResize && i + 1 < lines && top + 2 * step >= size.y) {
-            // The next line would reach the bottom edge: this one ends the text.
+        if (!m_autoResize && i + 1 < lines && top + 2 * step > size.y) {
+            // The next line would cross the bottom edge: this one ends the text. (A next line
+            // that ends exactly on the edge fits and is drawn.)
             if (!text.empty() && text.back() == '\n')
                 text.pop_back();
             m_drawer.drawTextItemInRect(*this, text + "..", rect, context, alignment, eTextHorizontal);

@@ -166,12 +166,15 @@ TEST_F(MultilineLabelTest, ALabelTooShortForItsLinesEndsItsLastVisibleLineWithTw
     align();
     paint();
     EXPECT_EQ(m_label->drawn, (Lines{"first line\n", "second line.."}));
-    // Tall enough for all three (a line that ends exactly on the bottom edge counts as one that
-    // does not fit): no dots.
-    m_pane.setSize({300, 3 * step + 1});
+    // Exactly tall enough for all three: the last line ends on the bottom edge and is drawn.
+    m_pane.setSize({300, 3 * step});
     align();
     paint();
     EXPECT_EQ(m_label->drawn, (Lines{"first line\n", "second line\n", "third line"}));
+    m_pane.setSize({300, 3 * step - 1});
+    align();
+    paint();
+    EXPECT_EQ(m_label->drawn, (Lines{"first line\n", "second line.."}));
 }
 
 TEST_F(MultilineLabelTest, LinesAreDrawnInsideTheMarginsAtTheirAlignment)
