@@ -1,5 +1,8 @@
 #include "zwl/draw/PaintContext.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "ui/picture/Picture.h"
 #include "zwl/resource/LazyPicture.h"
 
@@ -11,11 +14,21 @@ using ZV::GP::Rect;
 PaintContext::PaintContext(Canvas& canvas, ZV::GP::Region const& region, Rect const& widgetRect)
     : m_canvas(canvas), m_region(region), m_widgetRect(widgetRect), m_scale(canvas.getBackingScaleFactor()) {}
 
+namespace {
+
+// Moved without wrapping: a rectangle near the ends of the 32-bit range stays at the end.
+Rect movedSaturated(Rect const& rect, Point const& by) {
+  auto move = [](int32_t v, int32_t d) { return int32_t(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX)); };
+  return {move(rect.left, by.x), move(rect.top, by.y), move(rect.right, by.x), move(rect.bottom, by.y)};
+}
+
+} // namespace
+
 PaintContext::ClipRects PaintContext::intersectBegin(Rect const& rect) const {
   // The drawing rectangle in window coordinates, limited to the widget; each region part is
   // then moved back into the widget's coordinates.
   const Point origin = m_canvas.getOrigin();
-  const Rect moved = rect.movedBy(origin.x, origin.y);
+  const Rect moved = movedSaturated(rect, origin);
   Rect area = moved.intersection(m_widgetRect);
   if (rect.isEmpty() || m_widgetRect.isEmpty() || area.isEmpty()) area = Rect();
   return ClipRects(m_region, area, origin);

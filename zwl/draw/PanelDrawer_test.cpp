@@ -194,6 +194,21 @@ TEST_F(PanelDrawerTest, AtScaleTwoEveryPanelCoversTwiceAsManyPixels) {
   EXPECT_EQ(pixel(*canvas, 3, 3), kBlue) << "the border is one device pixel wide";
 }
 
+TEST_F(PanelDrawerTest, DrawingRectanglesAtTheEndsOfTheRangeAreClippedWithoutWrapping) {
+  BackgroundDrawingCanvas canvas;
+  canvas.onSize({40, 20});
+  canvas.setOrigin({10, 5});
+  GP::Region region;
+  region.addFast({0, 0, 40, 20});
+  PaintContext context(canvas, region, {10, 5, 30, 15});
+  for (Rect r : {Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, Rect{INT32_MAX - 1, 0, INT32_MAX, 10},
+                 Rect{INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 1}})
+    context.drawFillRect(r, kRed, kBlue);
+  canvas.resetOrigin();
+  // Only the widget's rectangle was filled.
+  EXPECT_EQ(inked(canvas, {0, 0, 40, 20}, 0u), Rect(10, 5, 30, 15));
+}
+
 // Without text and borders (whose widths are device pixels), a tree painted at scale 2 is the
 // tree at scale 1 with every pixel doubled: fills, nine-sliced pictures scaled from their
 // plain file and dye masks all land on the same logical places.
