@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -172,13 +173,14 @@ TEST(BackgroundDrawingCanvas, NothingIsEverWrittenOutsideThePictureAtAnyScale) {
   const Rect extreme{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
   for (float scale : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.5f, 3.0f}) {
-    for (Point size : {Point(5, 3), Point(7, 5), Point(1, 1), Point(0, 0)}) {
+    // The last size is beyond any picture: the canvas then keeps the picture it has (none).
+    for (Point size : {Point(5, 3), Point(7, 5), Point(1, 1), Point(0, 0), Point(INT32_MAX, 3)}) {
       for (Point origin : {Point(0, 0), Point(size.x - 1, size.y - 1), Point(-3, -3), Point(INT32_MAX, INT32_MIN)}) {
         SCOPED_TRACE(::testing::Message() << scale << " size " << size.x << "x" << size.y << " origin " << origin.x);
         auto canvas = makeCanvas(size, scale);
         canvas->setOrigin(origin);
         const Rect whole{0, 0, size.x, size.y};
-        for (Rect r : {whole, Rect{-5, -5, size.x + 5, size.y + 5}, huge, extreme}) {
+        for (Rect r : {whole, Rect{-5, -5, std::min(size.x, INT32_MAX - 5) + 5, size.y + 5}, huge, extreme}) {
           canvas->setAreaColor(r, kRed);
           canvas->fillRect(r, kRed);
           canvas->drawRect(r, kRed);
