@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace ZV::GP::OBJC {
@@ -39,11 +41,7 @@ bool ClassFactory::addMemberVar(const char* name, unsigned long size, unsigned c
   return class_addIvar(m_slot, name, size, alignmentLog2, types);
 }
 
-bool ClassFactory::addMethod(SEL selector, void (*implementation)(), const char* types) {
-  return class_addMethod(m_slot, selector, reinterpret_cast<IMP>(implementation), types);
-}
-
-bool ClassFactory::addMethodByLookup(SEL selector, void (*implementation)()) {
+bool ClassFactory::agreesWithInherited(SEL selector, const char* encoding) const {
   // The class's own methods first, then the superclass chain, which the run time can walk.
   Method method = nullptr;
   unsigned int count = 0;
@@ -52,10 +50,14 @@ bool ClassFactory::addMethodByLookup(SEL selector, void (*implementation)()) {
     if (sel_isEqual(method_getName(own[i]), selector)) method = own[i];
   std::free(own);
   if (method == nullptr && m_superclass != Nil) method = class_getInstanceMethod(m_superclass, selector);
-  // libobjc refuses a method without a type encoding: an unknown one is taken as Objective-C's
-  // default signature, an object result and no arguments.
-  const char* types = method != nullptr ? method_getTypeEncoding(method) : "@@:";
-  return addMethod(selector, implementation, types);
+  const char* inherited = method != nullptr ? method_getTypeEncoding(method) : nullptr;
+  if (inherited == nullptr || std::strcmp(inherited, encoding) == 0) return true;
+#if ZV_OBJC_CHECKED_SENDS
+  std::fprintf(stderr, "objc: %s of %s overrides \"%s\" with \"%s\"\n", sel_getName(selector),
+               class_getName(m_slot), inherited, encoding);
+  std::abort();
+#endif
+  return false;
 }
 
 void ClassFactory::doRegister() { objc_registerClassPair(m_slot); }

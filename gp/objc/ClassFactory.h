@@ -29,16 +29,30 @@ class ClassFactory {
   bool addProtocol(const char* name);  // false: unknown protocol or already adopted
   bool addMemberVar(const char* name, unsigned long size, unsigned char alignmentLog2,
                     const char* types);  // before doRegister only
-  bool addMethod(SEL selector, void (*implementation)(), const char* types);
-  // With the type encoding of the method the class or a superclass already answers for the
-  // selector; "@@:" when there is none (the run time takes no method without an encoding).
-  bool addMethodByLookup(SEL selector, void (*implementation)());
+  // The implementation is a plain function R f(id self, SEL _cmd, A...); the method's type
+  // encoding is that of its function type (platform/objc/TypeEncoding.h).
+  template <class R, class Self, class... A>
+  bool addMethod(SEL selector, R (*implementation)(Self, SEL, A...)) {
+    return platform::objc::addMethod(m_slot, selector, implementation);
+  }
+  // Overrides a method that the class or a superclass already answers for the selector. The
+  // implementation must have that method's encoding: a different one is refused (false), and in
+  // checked builds (ZV_OBJC_CHECKED_SENDS) ends the program with both encodings.
+  template <class R, class Self, class... A>
+  bool addMethodByLookup(SEL selector, R (*implementation)(Self, SEL, A...)) {
+    return agreesWithInherited(selector, platform::objc::kMethodEncoding<decltype(implementation)>.c_str()) &&
+           addMethod(selector, implementation);
+  }
   void doRegister();
 
   // The created class's name, or null while the slot is empty.
   const char* getClassName() const;
 
  private:
+  // Whether the method the class (or a superclass) answers for the selector has that encoding;
+  // true when there is none.
+  bool agreesWithInherited(SEL selector, const char* encoding) const;
+
   objc_class*& m_slot;
   // The run time cannot tell the superclass of a class before it is registered.
   Class m_superclass = Nil;

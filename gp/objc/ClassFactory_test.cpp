@@ -22,7 +22,7 @@ struct StaticUser {
   ClassFactory factory{s_staticClass};
   StaticUser() {
     if (factory.generateUniqueClass("ZVTestStaticView", "NSView")) {
-      factory.addMethod(selector("answer"), platform::objc::method(&staticAnswer), "i@:");
+      factory.addMethod(selector("answer"), &staticAnswer);
       factory.doRegister();
     }
   }
@@ -126,7 +126,7 @@ TEST(ClassFactory, InstanceVariablesOfEachType) {
   send(b, selector("release"));
 }
 
-// A base class with an encoded method, and a subclass overriding it without giving the encoding.
+// A base class with a method, and a subclass overriding it by lookup.
 struct Rect {
   double x, y, w, h;
 };
@@ -138,27 +138,26 @@ double squareArea(id self, SEL cmd, Rect r, double scale) {
 }
 Rect squareBounds(id, SEL) { return Rect{1, 2, 3, 4}; }
 
-TEST(ClassFactory, MethodByLookupTakesInheritedEncodingAndOverrides) {
+TEST(ClassFactory, MethodByLookupOverridesWithTheInheritedEncoding) {
   ClassFactory shape(s_shapeClass);
   ASSERT_TRUE(shape.generateUniqueClass("ZVTestShape", "NSObject"));
-  EXPECT_TRUE(shape.addMethod(selector("area:scale:"), platform::objc::method(&shapeArea),
-                              "d@:{Rect=dddd}d"));
+  EXPECT_TRUE(shape.addMethod(selector("area:scale:"), &shapeArea));
   shape.doRegister();
 
   ClassFactory square(s_squareClass);
   ASSERT_TRUE(square.generateUniqueClass("ZVTestSquare", class_getName(s_shapeClass)));
-  EXPECT_TRUE(square.addMethodByLookup(selector("area:scale:"), platform::objc::method(&squareArea)));
-  EXPECT_TRUE(square.addMethod(selector("bounds"), platform::objc::method(&squareBounds),
-                               "{Rect=dddd}@:"));
-  EXPECT_TRUE(square.addMethodByLookup(selector("noSuchMethodAnywhere"),
-                                       platform::objc::method(&squareBounds)));
+  EXPECT_TRUE(square.addMethodByLookup(selector("area:scale:"), &squareArea));
+  EXPECT_TRUE(square.addMethod(selector("bounds"), &squareBounds));
+  EXPECT_TRUE(square.addMethodByLookup(selector("noSuchMethodAnywhere"), &squareBounds));
   square.doRegister();
 
-  EXPECT_STREQ(method_getTypeEncoding(class_getInstanceMethod(s_squareClass, selector("area:scale:"))),
-               "d@:{Rect=dddd}d");
-  EXPECT_STREQ(
-      method_getTypeEncoding(class_getInstanceMethod(s_squareClass, selector("noSuchMethodAnywhere"))),
-      "@@:");
+  auto encoding = [](Class cls, const char* name) {
+    return std::string(method_getTypeEncoding(class_getInstanceMethod(cls, selector(name))));
+  };
+  EXPECT_EQ(encoding(s_shapeClass, "area:scale:"), platform::objc::kMethodEncoding<decltype(&shapeArea)>.c_str());
+  EXPECT_EQ(encoding(s_squareClass, "area:scale:"), encoding(s_shapeClass, "area:scale:"));
+  EXPECT_EQ(encoding(s_squareClass, "noSuchMethodAnywhere"),
+            platform::objc::kMethodEncoding<decltype(&squareBounds)>.c_str());
 
   id obj = make(s_squareClass);
   EXPECT_DOUBLE_EQ(send<double>(obj, selector("area:scale:"), Rect{0, 0, 2, 3}, 0.5), 1003.0);
@@ -168,6 +167,27 @@ TEST(ClassFactory, MethodByLookupTakesInheritedEncodingAndOverrides) {
   EXPECT_DOUBLE_EQ(send<double>(plain, selector("area:scale:"), Rect{0, 0, 2, 3}, 0.5), 3.0);
   send(obj, selector("release"));
   send(plain, selector("release"));
+}
+
+// An override whose function type differs from the inherited method's is refused, loudly where
+// sends are checked.
+float wrongArea(id, SEL, Rect, float) { return 0; }
+objc_class* s_areaBaseClass = nullptr;
+objc_class* s_wrongClass = nullptr;
+
+TEST(ClassFactory, AnOverrideOfAnotherSignatureIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ClassFactory base(s_areaBaseClass);
+  ASSERT_TRUE(base.generateUniqueClass("ZVTestAreaBase", "NSObject"));
+  base.addMethod(selector("area:scale:"), &shapeArea);
+  base.doRegister();
+  ClassFactory wrong(s_wrongClass);
+  ASSERT_TRUE(wrong.generateUniqueClass("ZVTestWrongShape", class_getName(s_areaBaseClass)));
+#if ZV_OBJC_CHECKED_SENDS
+  EXPECT_DEATH(wrong.addMethodByLookup(selector("area:scale:"), &wrongArea), "area:scale: of ZVTestWrongShape overrides");
+#else
+  EXPECT_FALSE(wrong.addMethodByLookup(selector("area:scale:"), &wrongArea));
+#endif
 }
 
 // Overridden dealloc along a chain of two run-time classes.
@@ -188,11 +208,11 @@ TEST(ClassFactory, OverriddenDeallocRunsTheChain) {
   s_deallocLog = &log;
   ClassFactory outer(s_outerClass);
   ASSERT_TRUE(outer.generateUniqueClass("ZVTestOuter", "NSWindow"));
-  outer.addMethodByLookup(selector("dealloc"), platform::objc::method(&outerDealloc));
+  outer.addMethodByLookup(selector("dealloc"), &outerDealloc);
   outer.doRegister();
   ClassFactory inner(s_innerClass);
   ASSERT_TRUE(inner.generateUniqueClass("ZVTestInner", class_getName(s_outerClass)));
-  inner.addMethodByLookup(selector("dealloc"), platform::objc::method(&innerDealloc));
+  inner.addMethodByLookup(selector("dealloc"), &innerDealloc);
   inner.doRegister();
 
   id obj = make(s_innerClass);

@@ -57,10 +57,10 @@ void listenerDidUnmount(id, SEL, id notification) {
 
 ZVDeviceNotificationListener::Factory::Factory() {
   if (!factory.generateUniqueClass("ComZavelCocoaDeviceNotificationListener", "NSObject")) return;
-  factory.addMethod(selector("init"), platform::objc::method(&listenerInit), "@@:");
-  factory.addMethod(selector("dealloc"), platform::objc::method(&listenerDealloc), "v@:");
-  factory.addMethod(selector("onDeviceDidMount:"), platform::objc::method(&listenerDidMount), "v@:^:");
-  factory.addMethod(selector("onDeviceDidUnmount:"), platform::objc::method(&listenerDidUnmount), "v@:^:");
+  factory.addMethod(selector("init"), &listenerInit);
+  factory.addMethod(selector("dealloc"), &listenerDealloc);
+  factory.addMethod(selector("onDeviceDidMount:"), &listenerDidMount);
+  factory.addMethod(selector("onDeviceDidUnmount:"), &listenerDidUnmount);
   factory.doRegister();
 }
 

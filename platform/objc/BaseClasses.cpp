@@ -33,12 +33,11 @@ Class makeRoot() {
   // A root class must declare the class pointer itself, or its first variable would overlay it.
   addIvar<Class>(root, "isa", "#");
   addIvar<std::uint32_t>(root, "_retainCount", "I");
-  class_addMethod(object_getClass(reinterpret_cast<id>(root)), selector("alloc"), imp(&rootAlloc),
-                  "@#:");
-  class_addMethod(root, selector("init"), imp(&rootInit), "@@:");
-  class_addMethod(root, selector("retain"), imp(&rootRetain), "@@:");
-  class_addMethod(root, selector("release"), imp(&rootRelease), "v@:");
-  class_addMethod(root, selector("dealloc"), imp(&rootDealloc), "v@:");
+  addMethod(object_getClass(reinterpret_cast<id>(root)), selector("alloc"), &rootAlloc);
+  addMethod(root, selector("init"), &rootInit);
+  addMethod(root, selector("retain"), &rootRetain);
+  addMethod(root, selector("release"), &rootRelease);
+  addMethod(root, selector("dealloc"), &rootDealloc);
   objc_registerClassPair(root);
   return root;
 }

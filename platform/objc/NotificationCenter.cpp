@@ -126,8 +126,9 @@ id workspaceShared(id, SEL) {
 
 id workspaceCenter(id self, SEL) { return ivar<id>(self, "_center"); }
 
-void addClassMethod(Class cls, const char* name, IMP implementation, const char* types) {
-  class_addMethod(object_getClass(reinterpret_cast<id>(cls)), selector(name), implementation, types);
+template <class F>
+void addClassMethod(Class cls, const char* name, F* implementation) {
+  addMethod(object_getClass(reinterpret_cast<id>(cls)), selector(name), implementation);
 }
 
 }  // namespace
@@ -135,14 +136,12 @@ void addClassMethod(Class cls, const char* name, IMP implementation, const char*
 void registerNotificationClasses(Class root) {
   s_centerClass = objc_allocateClassPair(root, "NSNotificationCenter", 0);
   addIvar<CenterState*>(s_centerClass, "_impl", "^v");
-  class_addMethod(s_centerClass, selector("init"), imp(&centerInit), "@@:");
-  class_addMethod(s_centerClass, selector("dealloc"), imp(&centerDealloc), "v@:");
-  class_addMethod(s_centerClass, selector("addObserver:selector:name:object:"),
-                  imp(&centerAddObserver), "v@:@:r*@");
-  class_addMethod(s_centerClass, selector("removeObserver:"), imp(&centerRemoveObserver), "v@:@");
-  class_addMethod(s_centerClass, selector("postNotificationName:object:userInfo:"),
-                  imp(&centerPost), "v@:r*@^v");
-  addClassMethod(s_centerClass, "defaultCenter", imp(&centerDefault), "@#:");
+  addMethod(s_centerClass, selector("init"), &centerInit);
+  addMethod(s_centerClass, selector("dealloc"), &centerDealloc);
+  addMethod(s_centerClass, selector("addObserver:selector:name:object:"), &centerAddObserver);
+  addMethod(s_centerClass, selector("removeObserver:"), &centerRemoveObserver);
+  addMethod(s_centerClass, selector("postNotificationName:object:userInfo:"), &centerPost);
+  addClassMethod(s_centerClass, "defaultCenter", &centerDefault);
   objc_registerClassPair(s_centerClass);
 
   s_notificationClass = objc_allocateClassPair(root, "NSNotification", 0);
@@ -153,8 +152,8 @@ void registerNotificationClasses(Class root) {
 
   s_workspaceClass = objc_allocateClassPair(root, "NSWorkspace", 0);
   addIvar<id>(s_workspaceClass, "_center", "@");
-  class_addMethod(s_workspaceClass, selector("notificationCenter"), imp(&workspaceCenter), "@@:");
-  addClassMethod(s_workspaceClass, "sharedWorkspace", imp(&workspaceShared), "@#:");
+  addMethod(s_workspaceClass, selector("notificationCenter"), &workspaceCenter);
+  addClassMethod(s_workspaceClass, "sharedWorkspace", &workspaceShared);
   objc_registerClassPair(s_workspaceClass);
 }
 

@@ -3,6 +3,9 @@
 #include "platform/objc/detail/BaseClasses.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -85,6 +88,44 @@ bool addProtocol(Class cls, const ProtocolRecord* protocol) {
 bool respondsTo(id object, SEL sel) {
   return object != nil && class_respondsToSelector(object_getClass(object), sel);
 }
+
+#if ZV_OBJC_CHECKED_SENDS
+namespace {
+
+// The end of the first type of an encoding.
+const char* skipType(const char* e) {
+  while (*e == '^') ++e;
+  if (*e != '{' && *e != '(') return *e != '\0' ? e + 1 : e;
+  int depth = 0;
+  do {
+    if (*e == '{' || *e == '(') ++depth;
+    if (*e == '}' || *e == ')') --depth;
+    ++e;
+  } while (*e != '\0' && depth > 0);
+  return e;
+}
+
+// A call agrees with the registered encoding when the two are equal, or when the call ignores
+// the result of a method that returns it in registers (a structure or union may come back
+// through a hidden pointer argument, which shifts the others).
+bool agrees(const char* registered, const char* call) {
+  if (std::strcmp(registered, call) == 0) return true;
+  return call[0] == 'v' && registered[0] != '{' && registered[0] != '(' &&
+         std::strcmp(skipType(registered), call + 1) == 0;
+}
+
+}  // namespace
+
+void detail::checkSend(Class cls, SEL sel, const char* callEncoding) {
+  Method method = class_getInstanceMethod(cls, sel);
+  if (method == nullptr) return;
+  const char* registered = method_getTypeEncoding(method);
+  if (registered != nullptr && agrees(registered, callEncoding)) return;
+  std::fprintf(stderr, "objc: %s of %s is registered as \"%s\" but sent as \"%s\"\n", sel_getName(sel),
+               class_getName(cls), registered != nullptr ? registered : "", callEncoding);
+  std::abort();
+}
+#endif
 
 }  // namespace platform::objc
 

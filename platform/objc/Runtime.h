@@ -5,8 +5,9 @@
 // and typed message sending from C++.
 //
 // Classes
-//   The raw libobjc calls (objc_allocateClassPair, class_addIvar, class_addMethod,
-//   objc_registerClassPair, class_getInstanceVariable, object_getIvar...) are used directly.
+//   The raw libobjc calls (objc_allocateClassPair, class_addIvar, objc_registerClassPair,
+//   class_getInstanceVariable, object_getIvar...) are used directly; methods are added with
+//   addMethod below, which derives their type encodings.
 //   Look classes up through getClass / lookUpClass below, never objc_getClass alone: they make
 //   sure the base class set is registered first, whatever the order of static initialisation.
 //   Two limits of libobjc: a registered class can never be disposed of (objc_disposeClassPair
@@ -53,14 +54,20 @@
 //   Struct, double and float arguments and results pass exactly as in a C call: the method's
 //   implementation is a plain function R f(id self, SEL _cmd, A...), and send casts the looked-up
 //   implementation to that type, so the caller's argument types must be those of the
-//   implementation. A message to nil does nothing and gives a value-initialised R. A message the
-//   receiver does not answer ends the program (libobjc's "does not recognize" abort); ask
-//   respondsTo first where that can happen.
+//   implementation. Methods are registered with the encoding of their function type (addMethod
+//   below, TypeEncoding.h); in Debug and sanitizer builds (ZV_OBJC_CHECKED_SENDS) every send
+//   compares the encoding of its own R and A... with the registered one and ends the program
+//   with both when they differ, instead of calling through the wrong type. A message to nil
+//   does nothing and gives a value-initialised R. A message the receiver does not answer ends
+//   the program (libobjc's "does not recognize" abort); ask respondsTo first where that can
+//   happen.
 // Calling the superclass from a method implementation (`[super msg...]`):
 //   static Class s_myClass;  // the class the implementation was added to
 //   void myDealloc(id self, SEL cmd) { ...; sendSuper(s_myClass, self, cmd); }
 //   sendSuper starts the lookup at the superclass of the class given (not of the object's class),
-//   so a chain of overrides each reaches its own superclass.
+//   so a chain of overrides each reaches its own superclass; sendAs starts it at the class given.
+#include "platform/objc/TypeEncoding.h"
+
 #include <objc/message.h>
 #include <objc/runtime.h>
 
@@ -112,15 +119,32 @@ const UserInfo* notificationUserInfo(id notification);
 using MainThreadPost = std::function<void(std::function<void()>)>;
 void setWorkspaceMainThreadPost(MainThreadPost post);
 
-// A function pointer in the form class_addMethod and the class factory take.
-template <class F>
-auto method(F* function) {
-  return reinterpret_cast<void (*)()>(function);
+// Adds (or, for replaceMethod, replaces) a method whose implementation is a plain function
+// R f(id self, SEL _cmd, A...), registered with the encoding of that function type
+// (TypeEncoding.h). addMethod is false when the class has the method already; replaceMethod
+// gives the implementation it replaced (null when there was none). A class method is added to
+// the metaclass: object_getClass(reinterpret_cast<id>(cls)).
+template <class R, class Self, class... A>
+bool addMethod(Class cls, SEL sel, R (*implementation)(Self, SEL, A...)) {
+  return class_addMethod(cls, sel, reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(implementation)),
+                         kMethodEncoding<decltype(implementation)>.c_str());
 }
-template <class F>
-IMP imp(F* function) {
-  return reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(function));
+template <class R, class Self, class... A>
+IMP replaceMethod(Class cls, SEL sel, R (*implementation)(Self, SEL, A...)) {
+  return class_replaceMethod(cls, sel, reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(implementation)),
+                             kMethodEncoding<decltype(implementation)>.c_str());
 }
+
+namespace detail {
+
+#if ZV_OBJC_CHECKED_SENDS
+// Ends the program with a message naming the class, the selector and both encodings when the
+// method that `cls` runs for `sel` was registered with an encoding other than the call's. Nothing
+// when the class has no such method (the run time then reports the send itself).
+void checkSend(Class cls, SEL sel, const char* callEncoding);
+#endif
+
+}  // namespace detail
 
 template <class R = void, class... A>
 R send(id receiver, SEL sel, A... args) {
@@ -130,6 +154,9 @@ R send(id receiver, SEL sel, A... args) {
     else
       return R{};
   }
+#if ZV_OBJC_CHECKED_SENDS
+  detail::checkSend(object_getClass(receiver), sel, kCallEncoding<R, A...>.c_str());
+#endif
   auto fn = reinterpret_cast<R (*)(id, SEL, A...)>(
       reinterpret_cast<void (*)()>(objc_msg_lookup(receiver, sel)));
   return fn(receiver, sel, args...);
@@ -140,12 +167,22 @@ R send(Class receiver, SEL sel, A... args) {
   return send<R, A...>(reinterpret_cast<id>(receiver), sel, args...);
 }
 
+// Runs the method that `cls` (or its superclasses) has for the selector on the receiver, an
+// instance of cls or of a subclass: the implementation of a class above the receiver's own.
 template <class R = void, class... A>
-R sendSuper(Class cls, id receiver, SEL sel, A... args) {
-  objc_super super{receiver, class_getSuperclass(cls)};
+R sendAs(Class cls, id receiver, SEL sel, A... args) {
+  objc_super super{receiver, cls};
+#if ZV_OBJC_CHECKED_SENDS
+  detail::checkSend(cls, sel, kCallEncoding<R, A...>.c_str());
+#endif
   auto fn = reinterpret_cast<R (*)(id, SEL, A...)>(
       reinterpret_cast<void (*)()>(objc_msg_lookup_super(&super, sel)));
   return fn(receiver, sel, args...);
+}
+
+template <class R = void, class... A>
+R sendSuper(Class cls, id receiver, SEL sel, A... args) {
+  return sendAs<R, A...>(class_getSuperclass(cls), receiver, sel, args...);
 }
 
 }  // namespace platform::objc

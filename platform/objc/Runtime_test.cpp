@@ -36,7 +36,7 @@ TEST(ObjcRuntime, MethodsCanBeAddedToRegisteredBaseClasses) {
   };
   Class menu = getClass("NSMenu");
   auto fn = +[](id, SEL, Size s, float k) { return Size{s.w * k, s.h * k}; };
-  EXPECT_TRUE(class_addMethod(menu, selector("scaledSize:by:"), imp(fn), "{Size=dd}@:{Size=dd}f"));
+  EXPECT_TRUE(addMethod(menu, selector("scaledSize:by:"), fn));
   id obj = make(menu);
   EXPECT_TRUE(respondsTo(obj, selector("scaledSize:by:")));
   Size s = send<Size>(obj, selector("scaledSize:by:"), Size{2, 3}, 1.5f);
@@ -75,9 +75,9 @@ void recordAndChange(id self, SEL, id note) {
 
 TEST(ObjcRuntime, NotificationCentreSurvivesChangesDuringPost) {
   Class cls = objc_allocateClassPair(getClass("NSObject"), "ZVTestObserver", 0);
-  class_addMethod(cls, selector("recordA:"), imp(&recordA), "v@:@");
-  class_addMethod(cls, selector("recordB:"), imp(&recordB), "v@:@");
-  class_addMethod(cls, selector("recordAndChange:"), imp(&recordAndChange), "v@:@");
+  addMethod(cls, selector("recordA:"), &recordA);
+  addMethod(cls, selector("recordB:"), &recordB);
+  addMethod(cls, selector("recordAndChange:"), &recordAndChange);
   objc_registerClassPair(cls);
 
   std::vector<std::string> log;

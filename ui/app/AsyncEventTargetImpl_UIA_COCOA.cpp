@@ -63,7 +63,7 @@ struct NotificationFactory {
             return;
         factory.addMemberVar("theCode", sizeof(std::uint32_t), 2, "I");
         factory.addMemberVar("theDest", sizeof(std::uint32_t), 2, "I");
-        factory.addMethod(selector("initWithCode:andDest:"), platform::objc::method(&initWithCode), "@@:II");
+        factory.addMethod(selector("initWithCode:andDest:"), &initWithCode);
         factory.doRegister();
     }
 };
@@ -75,8 +75,8 @@ struct DispatcherFactory {
     {
         if (!factory.generateUniqueClass("ComZavelAsyncNotificationDispatcher", "NSObject"))
             return;
-        factory.addMethod(selector("receiveEvent:"), platform::objc::method(&receiveEvent), "v@:@");
-        factory.addMethod(selector("dispatchEvent:"), platform::objc::method(&dispatchEventMethod), "v@:@");
+        factory.addMethod(selector("receiveEvent:"), &receiveEvent);
+        factory.addMethod(selector("dispatchEvent:"), &dispatchEventMethod);
         factory.doRegister();
     }
 };

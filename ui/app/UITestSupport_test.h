@@ -53,7 +53,7 @@ public:
     {
         static Class const s_class = [] {
             Class c = objc_allocateClassPair(platform::objc::getClass("NSObject"), "UITestTerminateCounter", 0);
-            class_addMethod(c, platform::objc::selector("applicationShouldTerminate:"), platform::objc::imp(&shouldTerminate), "Q@:@");
+            platform::objc::addMethod(c, platform::objc::selector("applicationShouldTerminate:"), &shouldTerminate);
             objc_registerClassPair(c);
             return c;
         }();

@@ -83,15 +83,14 @@ struct MenuFactory {
     ZV::GP::OBJC::ClassFactory factory{s_menuClass};
     MenuFactory()
     {
-        using platform::objc::method;
         if (!factory.generateUniqueClass("ComZavelCocoaMenu", "NSMenu"))
             return;
         factory.addMemberVar("pUIAEventTarget", sizeof(void*), 3, "^v");
-        factory.addMethod(selector("init"), method(&menuInit), "@@:");
-        factory.addMethod(selector("initWithUIAEventTarget:"), method(&menuInitWithTarget), "@@:^:");
-        factory.addMethod(selector("setUIAEventTarget:"), method(&menuSetTarget), "v@:^:");
-        factory.addMethod(selector("processUIAEvent:withData:"), method(&processUIAEvent), "c@:I:^:");
-        factory.addMethod(selector("menuWillOpen:"), method(&menuWillOpen), "v@:^:");
+        factory.addMethod(selector("init"), &menuInit);
+        factory.addMethod(selector("initWithUIAEventTarget:"), &menuInitWithTarget);
+        factory.addMethod(selector("setUIAEventTarget:"), &menuSetTarget);
+        factory.addMethod(selector("processUIAEvent:withData:"), &processUIAEvent);
+        factory.addMethod(selector("menuWillOpen:"), &menuWillOpen);
         factory.doRegister();
     }
 };
@@ -101,12 +100,11 @@ struct ItemFactory {
     ZV::GP::OBJC::ClassFactory factory{s_itemClass};
     ItemFactory()
     {
-        using platform::objc::method;
         if (!factory.generateUniqueClass("ComZavelCocoaMenuItem", "NSMenuItem"))
             return;
-        factory.addMethod(selector("init"), method(&itemInit), "@@:");
-        factory.addMethod(selector("onItemClicked:"), method(&onItemClicked), "v@:^:");
-        factory.addMethod(selector("validateMenuItem:"), method(&validateMenuItem), "c@:^:");
+        factory.addMethod(selector("init"), &itemInit);
+        factory.addMethod(selector("onItemClicked:"), &onItemClicked);
+        factory.addMethod(selector("validateMenuItem:"), &validateMenuItem);
         factory.doRegister();
     }
 };

@@ -158,21 +158,21 @@ struct Registration {
         platform::appkit::ensureAppKit();
         s_delegateClass = objc_allocateClassPair(platform::objc::getClass("NSObject"), "ZVCocoaAppDelegate", 0);
         class_addIvar(s_delegateClass, "isInitialized", 1, 0, "c");
-        auto add = [](Class c, char const* sel, auto* fn, char const* types) { class_addMethod(c, selector(sel), platform::objc::imp(fn), types); };
-        add(s_delegateClass, "init", &delegateInit, "@@:");
-        add(s_delegateClass, "applicationWillFinishLaunching:", &willFinishLaunching, "v@:@");
-        add(s_delegateClass, "applicationDidFinishLaunching:", &didFinishLaunching, "v@:@");
-        add(s_delegateClass, "applicationShouldTerminate:", &shouldTerminate, "Q@:@");
-        add(s_delegateClass, "applicationWillTerminate:", &willTerminate, "v@:@");
-        add(s_delegateClass, "applicationDidBecomeActive:", &didBecomeActive, "v@:@");
-        add(s_delegateClass, "applicationDidResignActive:", &didResignActive, "v@:@");
-        add(s_delegateClass, "handleURLEvent:withReplyEvent:", &handleURLEvent, "v@:^v^v");
-        add(s_delegateClass, "application:openFile:", &openFile, "c@:@@");
+        auto add = [](Class c, char const* sel, auto* fn) { platform::objc::addMethod(c, selector(sel), fn); };
+        add(s_delegateClass, "init", &delegateInit);
+        add(s_delegateClass, "applicationWillFinishLaunching:", &willFinishLaunching);
+        add(s_delegateClass, "applicationDidFinishLaunching:", &didFinishLaunching);
+        add(s_delegateClass, "applicationShouldTerminate:", &shouldTerminate);
+        add(s_delegateClass, "applicationWillTerminate:", &willTerminate);
+        add(s_delegateClass, "applicationDidBecomeActive:", &didBecomeActive);
+        add(s_delegateClass, "applicationDidResignActive:", &didResignActive);
+        add(s_delegateClass, "handleURLEvent:withReplyEvent:", &handleURLEvent);
+        add(s_delegateClass, "application:openFile:", &openFile);
         objc_registerClassPair(s_delegateClass);
 
         s_applicationClass = objc_allocateClassPair(platform::objc::getClass("NSApplication"), "ZVCocoaStandaloneApplication", 0);
-        add(s_applicationClass, "sendEvent:", &applicationSendEvent, "v@:^v");
-        add(s_applicationClass, "buttonPressed:", &buttonPressed, "v@:@");
+        add(s_applicationClass, "sendEvent:", &applicationSendEvent);
+        add(s_applicationClass, "buttonPressed:", &buttonPressed);
         objc_registerClassPair(s_applicationClass);
     }
 };

@@ -83,7 +83,7 @@ TEST_F(AppDelegateTest, CommandKeyReleasesGoStraightToTheKeyWindow)
 {
     static Class const windowClass = [] {
         Class c = objc_allocateClassPair(platform::objc::getClass("NSWindow"), "AppDelegateTestWindow", 0);
-        class_addMethod(c, selector("sendEvent:"), platform::objc::imp(&windowSendEvent), "v@:^v");
+        platform::objc::addMethod(c, selector("sendEvent:"), &windowSendEvent);
         objc_registerClassPair(c);
         return c;
     }();

@@ -60,9 +60,9 @@ struct Factory {
         factory.addMemberVar("bridge", sizeof(void*), 3, "^v");
         factory.addMemberVar("timer", sizeof(void*), 3, "^v");
         factory.addMemberVar("interval", sizeof(float), 2, "f");
-        factory.addMethod(selector("initWithEventTimerManagerMacosBridge:"), platform::objc::method(&initWithBridge), "@@:^v^v");
-        factory.addMethod(selector("detach"), platform::objc::method(&detach), "v@:");
-        factory.addMethod(selector("onTimer:"), platform::objc::method(&onTimer), "v@:@");
+        factory.addMethod(selector("initWithEventTimerManagerMacosBridge:"), &initWithBridge);
+        factory.addMethod(selector("detach"), &detach);
+        factory.addMethod(selector("onTimer:"), &onTimer);
         factory.doRegister();
     }
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The AppKit stand-in: NSApplication, NSWindow and NSView behaviour given to the run-time base
-// classes of platform/objc (methods added with class_addMethod, state behind their "_impl"
+// classes of platform/objc (methods added with objc::addMethod, state behind their "_impl"
 // variable), so that subclasses made at run time override them and receive the calls, plus the
 // plain services (screens, cursors, the current drawing context). Native windows come from the
 // window system (windowsystem/WindowSystem.h).
@@ -64,6 +64,13 @@ using NSInteger = long;
 using NSUInteger = unsigned long;
 
 inline NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h) { return {{x, y}, {w, h}}; }
+
+// A range of text (the text-input messages); a location of NSNotFound means none.
+struct NSRange {
+    NSUInteger location = 0;
+    NSUInteger length = 0;
+};
+inline constexpr NSUInteger NSNotFound = ~NSUInteger{0};
 
 enum : NSUInteger {
     NSWindowStyleMaskBorderless = 0,

@@ -39,12 +39,12 @@ Class viewClass()
 {
     static Class const c = [] {
         Class cls = objc_allocateClassPair(platform::objc::getClass("NSView"), "AppKitTestView", 0);
-        class_addMethod(cls, selector("drawRect:"), platform::objc::imp(&drawRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
-        class_addMethod(cls, selector("isFlipped"), platform::objc::imp(&yes), "c@:");
-        class_addMethod(cls, selector("windowShouldClose:"), platform::objc::imp(&shouldClose), "c@:@");
-        class_addMethod(cls, selector("windowWillClose:"), platform::objc::imp(&willClose), "v@:@");
-        class_addMethod(cls, selector("windowDidBecomeKey:"), platform::objc::imp(&becameKey), "v@:@");
-        class_addMethod(cls, selector("windowDidBecomeMain:"), platform::objc::imp(&becameMain), "v@:@");
+        platform::objc::addMethod(cls, selector("drawRect:"), &drawRect);
+        platform::objc::addMethod(cls, selector("isFlipped"), &yes);
+        platform::objc::addMethod(cls, selector("windowShouldClose:"), &shouldClose);
+        platform::objc::addMethod(cls, selector("windowWillClose:"), &willClose);
+        platform::objc::addMethod(cls, selector("windowDidBecomeKey:"), &becameKey);
+        platform::objc::addMethod(cls, selector("windowDidBecomeMain:"), &becameMain);
         objc_registerClassPair(cls);
         return cls;
     }();

@@ -129,21 +129,21 @@ void applicationSetActive(bool active)
 void registerApplicationMethods()
 {
     Class c = classNamed("NSApplication");
-    auto add = [c](char const* sel, auto* fn, char const* types) { class_addMethod(c, selector(sel), objc::imp(fn), types); };
-    class_addMethod(object_getClass(reinterpret_cast<id>(c)), selector("sharedApplication"), objc::imp(&sharedApplication), "@#:");
-    add("setDelegate:", &setDelegate, "v@:@");
-    add("delegate", &getDelegate, "@@:");
-    add("setMainMenu:", &setMainMenu, "v@:@");
-    add("mainMenu", &getMainMenu, "@@:");
-    add("isRunning", &isRunning, "c@:");
-    add("isActive", &isActive, "c@:");
-    add("keyWindow", &getKeyWindow, "@@:");
-    add("mainWindow", &getMainWindow, "@@:");
-    add("finishLaunching", &finishLaunching, "v@:");
-    add("run", &run, "v@:");
-    add("stop:", &stop, "v@:@");
-    add("terminate:", &terminate, "v@:@");
-    add("sendEvent:", &sendEvent, "v@:^v");
+    auto add = [c](char const* sel, auto* fn) { objc::addMethod(c, selector(sel), fn); };
+    objc::addMethod(object_getClass(reinterpret_cast<id>(c)), selector("sharedApplication"), &sharedApplication);
+    add("setDelegate:", &setDelegate);
+    add("delegate", &getDelegate);
+    add("setMainMenu:", &setMainMenu);
+    add("mainMenu", &getMainMenu);
+    add("isRunning", &isRunning);
+    add("isActive", &isActive);
+    add("keyWindow", &getKeyWindow);
+    add("mainWindow", &getMainWindow);
+    add("finishLaunching", &finishLaunching);
+    add("run", &run);
+    add("stop:", &stop);
+    add("terminate:", &terminate);
+    add("sendEvent:", &sendEvent);
 }
 
 } // namespace detail

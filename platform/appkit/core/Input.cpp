@@ -215,7 +215,7 @@ void interpretKeyEvents(id self, SEL, NSEvent* const* events, NSUInteger count)
             foundation::CFStringRef text = foundation::CFStringCreateWithCharacters(nullptr, reinterpret_cast<foundation::UniChar const*>(chars.data()), static_cast<foundation::CFIndex>(chars.size()));
             SEL const insert = selector("insertText:replacementRange:");
             if (objc::respondsTo(self, insert))
-                send(self, insert, text, foundation::CFRange{-1, 0});
+                send(self, insert, text, NSRange{NSNotFound, 0});
             foundation::CFRelease(text);
             continue;
         }
@@ -412,14 +412,14 @@ void registerResponderMethods()
         "otherMouseUp:", "mouseMoved:", "mouseDragged:", "rightMouseDragged:", "otherMouseDragged:", "mouseEntered:",
         "mouseExited:", "scrollWheel:", "keyDown:", "keyUp:", "flagsChanged:", "cursorUpdate:"};
     for (char const* sel : passed)
-        class_addMethod(c, selector(sel), objc::imp(&passOn), "v@:^v");
-    class_addMethod(c, selector("performKeyEquivalent:"), objc::imp(&viewPerformKeyEquivalent), "c@:^v");
-    class_addMethod(c, selector("acceptsFirstResponder"), objc::imp(&answerNo), "c@:");
-    class_addMethod(c, selector("becomeFirstResponder"), objc::imp(&answerYes), "c@:");
-    class_addMethod(c, selector("resignFirstResponder"), objc::imp(&answerYes), "c@:");
-    class_addMethod(c, selector("nextResponder"), objc::imp(&nextResponder), "@@:");
-    class_addMethod(c, selector("convertPoint:fromView:"), objc::imp(&convertPointFromView), "{CGPoint=dd}@:{CGPoint=dd}@");
-    class_addMethod(c, selector("interpretKeyEvents:"), objc::imp(&interpretKeyEvents), "v@:^^vQ");
+        objc::addMethod(c, selector(sel), &passOn);
+    objc::addMethod(c, selector("performKeyEquivalent:"), &viewPerformKeyEquivalent);
+    objc::addMethod(c, selector("acceptsFirstResponder"), &answerNo);
+    objc::addMethod(c, selector("becomeFirstResponder"), &answerYes);
+    objc::addMethod(c, selector("resignFirstResponder"), &answerYes);
+    objc::addMethod(c, selector("nextResponder"), &nextResponder);
+    objc::addMethod(c, selector("convertPoint:fromView:"), &convertPointFromView);
+    objc::addMethod(c, selector("interpretKeyEvents:"), &interpretKeyEvents);
 }
 
 } // namespace detail

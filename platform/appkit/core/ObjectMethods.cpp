@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 
 namespace platform::appkit::detail {
 
@@ -14,7 +15,26 @@ using objc::send;
 
 namespace {
 
-id performWithObject(id self, SEL, SEL sel, id object) { return send<id>(self, sel, object); }
+// Runs a performed method as Cocoa does: with the object as its one argument, or without it when
+// the method takes none; gives the method's result when that is an object, else nil (a void
+// method called as if it returned an object would hand back whatever its register held).
+id perform(id self, SEL sel, id object)
+{
+    Method method = self != nil ? class_getInstanceMethod(object_getClass(self), sel) : nullptr;
+    char const* types = method != nullptr ? method_getTypeEncoding(method) : nullptr;
+    if (types == nullptr)
+        return send<id>(self, sel, object); // nil, or a message the run time reports
+    bool const takesNoArgument = std::string_view(types + 1) == "@:";
+    if (types[0] == '@')
+        return takesNoArgument ? send<id>(self, sel) : send<id>(self, sel, object);
+    if (takesNoArgument)
+        send(self, sel);
+    else
+        send(self, sel, object);
+    return nil;
+}
+
+id performWithObject(id self, SEL, SEL sel, id object) { return perform(self, sel, object); }
 
 BOOL respondsToSelector(id self, SEL, SEL sel) { return objc::respondsTo(self, sel) ? YES : NO; }
 
@@ -25,7 +45,7 @@ void performAfterDelay(id self, SEL, SEL sel, id object, double delay)
     send(object, selector("retain"));
     auto when = platform::darwin::now() + std::chrono::duration_cast<platform::darwin::Duration>(std::chrono::duration<double>(delay > 0 ? delay : 0));
     RunLoop::main().addTimer(std::make_shared<foundation::RunLoopTimer>(when, [self, sel, object] {
-        send<id>(self, sel, object);
+        perform(self, sel, object);
         send(object, selector("release"));
         send(self, selector("release"));
     }), foundation::kCFRunLoopDefaultMode);
@@ -34,14 +54,14 @@ void performAfterDelay(id self, SEL, SEL sel, id object, double delay)
 void performOnMainThread(id self, SEL, SEL sel, id object, BOOL wait)
 {
     if (wait && foundation::isMainThread()) {
-        send<id>(self, sel, object);
+        perform(self, sel, object);
         return;
     }
     if (!wait) {
         send(self, selector("retain"));
         send(object, selector("retain"));
         RunLoop::main().perform([self, sel, object] {
-            send<id>(self, sel, object);
+            perform(self, sel, object);
             send(object, selector("release"));
             send(self, selector("release"));
         });
@@ -51,7 +71,7 @@ void performOnMainThread(id self, SEL, SEL sel, id object, BOOL wait)
     std::condition_variable done;
     bool finished = false;
     RunLoop::main().perform([&] {
-        send<id>(self, sel, object);
+        perform(self, sel, object);
         std::lock_guard lock(mutex);
         finished = true;
         done.notify_all();
@@ -65,10 +85,10 @@ void performOnMainThread(id self, SEL, SEL sel, id object, BOOL wait)
 void registerObjectMethods()
 {
     Class cls = classNamed("NSObject");
-    class_addMethod(cls, selector("performSelector:withObject:"), objc::imp(&performWithObject), "@@::@");
-    class_addMethod(cls, selector("respondsToSelector:"), objc::imp(&respondsToSelector), "c@::");
-    class_addMethod(cls, selector("performSelector:withObject:afterDelay:"), objc::imp(&performAfterDelay), "v@::@d");
-    class_addMethod(cls, selector("performSelectorOnMainThread:withObject:waitUntilDone:"), objc::imp(&performOnMainThread), "v@::@c");
+    objc::addMethod(cls, selector("performSelector:withObject:"), &performWithObject);
+    objc::addMethod(cls, selector("respondsToSelector:"), &respondsToSelector);
+    objc::addMethod(cls, selector("performSelector:withObject:afterDelay:"), &performAfterDelay);
+    objc::addMethod(cls, selector("performSelectorOnMainThread:withObject:waitUntilDone:"), &performOnMainThread);
 }
 
 } // namespace platform::appkit::detail

@@ -247,29 +247,29 @@ void registerViewMethods()
 {
     s_viewClass = classNamed("NSView");
     Class c = s_viewClass;
-    class_addMethod(c, selector("initWithFrame:"), objc::imp(&viewInitWithFrame), "@@:{CGRect={CGPoint=dd}{CGSize=dd}}");
-    class_addMethod(c, selector("init"), objc::imp(&viewInit), "@@:");
-    class_addMethod(c, selector("dealloc"), objc::imp(&viewDealloc), "v@:");
-    class_addMethod(c, selector("frame"), objc::imp(&viewFrame), "{CGRect={CGPoint=dd}{CGSize=dd}}@:");
-    class_addMethod(c, selector("bounds"), objc::imp(&viewBounds), "{CGRect={CGPoint=dd}{CGSize=dd}}@:");
-    class_addMethod(c, selector("setFrame:"), objc::imp(&viewSetFrame), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
-    class_addMethod(c, selector("setFrameSize:"), objc::imp(&viewSetFrameSize), "v@:{CGSize=dd}");
-    class_addMethod(c, selector("setFrameOrigin:"), objc::imp(&viewSetFrameOrigin), "v@:{CGPoint=dd}");
-    class_addMethod(c, selector("setAutoresizingMask:"), objc::imp(&viewSetAutoresizingMask), "v@:Q");
-    class_addMethod(c, selector("autoresizingMask"), objc::imp(&viewAutoresizingMask), "Q@:");
-    class_addMethod(c, selector("addSubview:"), objc::imp(&viewAddSubview), "v@:@");
-    class_addMethod(c, selector("removeFromSuperview"), objc::imp(&viewRemoveFromSuperview), "v@:");
-    class_addMethod(c, selector("superview"), objc::imp(&viewSuperview), "@@:");
-    class_addMethod(c, selector("window"), objc::imp(&viewWindow), "@@:");
-    class_addMethod(c, selector("isHidden"), objc::imp(&viewIsHidden), "c@:");
-    class_addMethod(c, selector("setHidden:"), objc::imp(&viewSetHidden), "v@:c");
-    class_addMethod(c, selector("setNeedsDisplay:"), objc::imp(&viewSetNeedsDisplay), "v@:c");
-    class_addMethod(c, selector("setNeedsDisplayInRect:"), objc::imp(&viewSetNeedsDisplayInRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
-    class_addMethod(c, selector("isFlipped"), objc::imp(&viewIsFlipped), "c@:");
-    class_addMethod(c, selector("drawRect:"), objc::imp(&viewDrawRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
-    class_addMethod(c, selector("viewDidMoveToWindow"), objc::imp(&viewDidMoveToWindow), "v@:");
-    class_addMethod(c, selector("inputContext"), objc::imp(&viewInputContext), "@@:");
-    class_addMethod(c, selector("convertRect:toView:"), objc::imp(&viewConvertRectToView), "{CGRect={CGPoint=dd}{CGSize=dd}}@:{CGRect={CGPoint=dd}{CGSize=dd}}@");
+    objc::addMethod(c, selector("initWithFrame:"), &viewInitWithFrame);
+    objc::addMethod(c, selector("init"), &viewInit);
+    objc::addMethod(c, selector("dealloc"), &viewDealloc);
+    objc::addMethod(c, selector("frame"), &viewFrame);
+    objc::addMethod(c, selector("bounds"), &viewBounds);
+    objc::addMethod(c, selector("setFrame:"), &viewSetFrame);
+    objc::addMethod(c, selector("setFrameSize:"), &viewSetFrameSize);
+    objc::addMethod(c, selector("setFrameOrigin:"), &viewSetFrameOrigin);
+    objc::addMethod(c, selector("setAutoresizingMask:"), &viewSetAutoresizingMask);
+    objc::addMethod(c, selector("autoresizingMask"), &viewAutoresizingMask);
+    objc::addMethod(c, selector("addSubview:"), &viewAddSubview);
+    objc::addMethod(c, selector("removeFromSuperview"), &viewRemoveFromSuperview);
+    objc::addMethod(c, selector("superview"), &viewSuperview);
+    objc::addMethod(c, selector("window"), &viewWindow);
+    objc::addMethod(c, selector("isHidden"), &viewIsHidden);
+    objc::addMethod(c, selector("setHidden:"), &viewSetHidden);
+    objc::addMethod(c, selector("setNeedsDisplay:"), &viewSetNeedsDisplay);
+    objc::addMethod(c, selector("setNeedsDisplayInRect:"), &viewSetNeedsDisplayInRect);
+    objc::addMethod(c, selector("isFlipped"), &viewIsFlipped);
+    objc::addMethod(c, selector("drawRect:"), &viewDrawRect);
+    objc::addMethod(c, selector("viewDidMoveToWindow"), &viewDidMoveToWindow);
+    objc::addMethod(c, selector("inputContext"), &viewInputContext);
+    objc::addMethod(c, selector("convertRect:toView:"), &viewConvertRectToView);
 }
 
 } // namespace platform::appkit::detail

@@ -156,8 +156,8 @@ void wrapViewDealloc()
     SEL const dealloc = selector("dealloc");
     // The inherited implementation, whichever class gives it.
     s_viewDealloc = class_getMethodImplementation(view, dealloc);
-    if (!class_addMethod(view, dealloc, objc::imp(&forgettingDealloc), "v@:"))
-        s_viewDealloc = class_replaceMethod(view, dealloc, objc::imp(&forgettingDealloc), "v@:");
+    if (!objc::addMethod(view, dealloc, &forgettingDealloc))
+        s_viewDealloc = objc::replaceMethod(view, dealloc, &forgettingDealloc);
 }
 
 } // namespace

@@ -33,9 +33,9 @@ Class targetClass()
 {
     static Class const c = [] {
         Class cls = objc_allocateClassPair(objc::getClass("NSObject"), "MenuTestTarget", 0);
-        class_addMethod(cls, selector("perform:"), objc::imp(&perform), "v@:@");
-        class_addMethod(cls, selector("validateMenuItem:"), objc::imp(&validate), "c@:@");
-        class_addMethod(cls, selector("menuWillOpen:"), objc::imp(&willOpen), "v@:@");
+        objc::addMethod(cls, selector("perform:"), &perform);
+        objc::addMethod(cls, selector("validateMenuItem:"), &validate);
+        objc::addMethod(cls, selector("menuWillOpen:"), &willOpen);
         objc_registerClassPair(cls);
         return cls;
     }();

@@ -197,11 +197,11 @@ Class viewClass()
     static Class const c = [] {
         Class cls = objc_allocateClassPair(objc::getClass("NSView"), "X11InputTestView", 0);
         for (char const* sel : {"mouseDown:", "mouseUp:", "rightMouseDown:", "rightMouseUp:"})
-            class_addMethod(cls, selector(sel), objc::imp(&logButton), "v@:^v");
+            objc::addMethod(cls, selector(sel), &logButton);
         for (char const* sel : {"keyDown:", "keyUp:"})
-            class_addMethod(cls, selector(sel), objc::imp(&logKey), "v@:^v");
-        class_addMethod(cls, selector("acceptsFirstResponder"), objc::imp(&yes), "c@:");
-        class_addMethod(cls, selector("perform:"), objc::imp(&logItem), "v@:@");
+            objc::addMethod(cls, selector(sel), &logKey);
+        objc::addMethod(cls, selector("acceptsFirstResponder"), &yes);
+        objc::addMethod(cls, selector("perform:"), &logItem);
         objc_registerClassPair(cls);
         return cls;
     }();

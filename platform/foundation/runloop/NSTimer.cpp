@@ -107,12 +107,11 @@ Class NSTimerClass()
     static Class const s_class = [] {
         Class c = objc::getClass("NSTimer");
         s_timerClass = c;
-        class_addMethod(object_getClass(reinterpret_cast<id>(c)), selector("timerWithTimeInterval:target:selector:userInfo:repeats:"),
-            objc::imp(&timerWith), "@#:d@:@c");
-        class_addMethod(c, selector("invalidate"), objc::imp(&invalidate), "v@:");
-        class_addMethod(c, selector("isValid"), objc::imp(&isValid), "c@:");
-        class_addMethod(c, selector("timeInterval"), objc::imp(&timeInterval), "d@:");
-        class_addMethod(c, selector("dealloc"), objc::imp(&timerDealloc), "v@:");
+        objc::addMethod(object_getClass(reinterpret_cast<id>(c)), selector("timerWithTimeInterval:target:selector:userInfo:repeats:"), &timerWith);
+        objc::addMethod(c, selector("invalidate"), &invalidate);
+        objc::addMethod(c, selector("isValid"), &isValid);
+        objc::addMethod(c, selector("timeInterval"), &timeInterval);
+        objc::addMethod(c, selector("dealloc"), &timerDealloc);
         return c;
     }();
     return s_class;

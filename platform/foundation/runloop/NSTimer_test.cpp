@@ -25,7 +25,7 @@ Class targetClass()
 {
     static Class const c = [] {
         Class cls = objc_allocateClassPair(platform::objc::getClass("NSObject"), "NSTimerTestTarget", 0);
-        class_addMethod(cls, selector("onTimer:"), platform::objc::imp(&onTimer), "v@:@");
+        platform::objc::addMethod(cls, selector("onTimer:"), &onTimer);
         objc_registerClassPair(cls);
         return cls;
     }();

@@ -14,7 +14,6 @@
 namespace ZV::UIA::COCOA {
 
 namespace pa = platform::appkit;
-using platform::objc::method;
 using platform::objc::selector;
 using platform::objc::send;
 
@@ -119,13 +118,13 @@ unsigned ViewDragging::dropResultForOperation(unsigned long operation)
 void ViewDragging::addMethods(ZV::GP::OBJC::ClassFactory& factory)
 {
     factory.addProtocol("NSDraggingSource");
-    factory.addMethod(selector("draggingEntered:"), method(&draggingEntered), "Q@:^v");
-    factory.addMethod(selector("draggingUpdated:"), method(&draggingEntered), "Q@:^v");
-    factory.addMethod(selector("draggingExited:"), method(&draggingExited), "v@:^v");
-    factory.addMethod(selector("performDragOperation:"), method(&performDragOperation), "c@:^v");
-    factory.addMethod(selector("draggingSession:sourceOperationMaskForDraggingContext:"), method(&sourceOperationMask), "Q@:^vq");
-    factory.addMethod(selector("draggingSession:endedAtPoint:operation:"), method(&draggingEnded), "v@:^v{CGPoint=dd}Q");
-    factory.addMethod(selector("ignoreModifierKeysForDraggingSession:"), method(&ignoreModifierKeys), "c@:^v");
+    factory.addMethod(selector("draggingEntered:"), &draggingEntered);
+    factory.addMethod(selector("draggingUpdated:"), &draggingEntered);
+    factory.addMethod(selector("draggingExited:"), &draggingExited);
+    factory.addMethod(selector("performDragOperation:"), &performDragOperation);
+    factory.addMethod(selector("draggingSession:sourceOperationMaskForDraggingContext:"), &sourceOperationMask);
+    factory.addMethod(selector("draggingSession:endedAtPoint:operation:"), &draggingEnded);
+    factory.addMethod(selector("ignoreModifierKeysForDraggingSession:"), &ignoreModifierKeys);
 }
 
 void ViewDragging::registerDraggedTypes(id view)

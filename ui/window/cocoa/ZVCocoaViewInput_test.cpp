@@ -95,7 +95,7 @@ struct TestViewFactory {
         if (!factory.generateUniqueClass("ZVInputTestView", "NSView"))
             return;
         factory.addMemberVar("pTextInputState", sizeof(void*), 3, "^v");
-        factory.addMethod(selector("isFlipped"), platform::objc::method(+[](id, SEL) -> BOOL { return YES; }), "c@:");
+        factory.addMethod(selector("isFlipped"), +[](id, SEL) -> BOOL { return YES; });
         ViewInput::addMethods(factory, &lookUp);
         factory.doRegister();
     }

@@ -18,11 +18,6 @@ using platform::objc::selector;
 using platform::objc::send;
 namespace cf = platform::foundation;
 
-struct NSRange {
-    NSUInteger location;
-    NSUInteger length;
-};
-
 // The function-key characters of NSEvent.h and their UI keys.
 u32 functionKey(char16_t c)
 {
@@ -139,7 +134,7 @@ void setMarkedText(id self, SEL, cf::CFStringRef text, NSRange selected, NSRange
 void doCommandBySelector(id self, SEL, SEL) { DETAIL::textInputState(self)->textHandled = false; }
 void unmarkText(id, SEL) {}
 BOOL hasMarkedText(id, SEL) { return NO; }
-NSRange noRange(id, SEL) { return {~NSUInteger{0}, 0}; }
+NSRange noRange(id, SEL) { return {NSNotFound, 0}; }
 NSUInteger characterIndexForPoint(id, SEL, NSPoint) { return 0; }
 NSRect firstRectForCharacterRange(id, SEL, NSRange, NSRange*) { return {}; }
 
@@ -159,21 +154,20 @@ TextInputState* textInputState(id view)
 
 void addKeyboardMethods(ZV::GP::OBJC::ClassFactory& f)
 {
-    using platform::objc::method;
     f.addProtocol("NSTextInputClient");
-    f.addMethod(selector("keyDown:"), method(&keyDown), "v@:^v");
-    f.addMethod(selector("keyUp:"), method(&keyUp), "v@:^v");
-    f.addMethod(selector("flagsChanged:"), method(&flagsChanged), "v@:^v");
-    f.addMethod(selector("performKeyEquivalent:"), method(&performKeyEquivalent), "c@:^v");
-    f.addMethod(selector("insertText:replacementRange:"), method(&insertText), "v@:^v{_NSRange=QQ}");
-    f.addMethod(selector("setMarkedText:selectedRange:replacementRange:"), method(&setMarkedText), "v@:^v{_NSRange=QQ}{_NSRange=QQ}");
-    f.addMethod(selector("doCommandBySelector:"), method(&doCommandBySelector), "v@::");
-    f.addMethod(selector("unmarkText"), method(&unmarkText), "v@:");
-    f.addMethod(selector("hasMarkedText"), method(&hasMarkedText), "c@:");
-    f.addMethod(selector("markedRange"), method(&noRange), "{_NSRange=QQ}@:");
-    f.addMethod(selector("selectedRange"), method(&noRange), "{_NSRange=QQ}@:");
-    f.addMethod(selector("characterIndexForPoint:"), method(&characterIndexForPoint), "Q@:{CGPoint=dd}");
-    f.addMethod(selector("firstRectForCharacterRange:actualRange:"), method(&firstRectForCharacterRange), "{CGRect={CGPoint=dd}{CGSize=dd}}@:{_NSRange=QQ}^{_NSRange=QQ}");
+    f.addMethod(selector("keyDown:"), &keyDown);
+    f.addMethod(selector("keyUp:"), &keyUp);
+    f.addMethod(selector("flagsChanged:"), &flagsChanged);
+    f.addMethod(selector("performKeyEquivalent:"), &performKeyEquivalent);
+    f.addMethod(selector("insertText:replacementRange:"), &insertText);
+    f.addMethod(selector("setMarkedText:selectedRange:replacementRange:"), &setMarkedText);
+    f.addMethod(selector("doCommandBySelector:"), &doCommandBySelector);
+    f.addMethod(selector("unmarkText"), &unmarkText);
+    f.addMethod(selector("hasMarkedText"), &hasMarkedText);
+    f.addMethod(selector("markedRange"), &noRange);
+    f.addMethod(selector("selectedRange"), &noRange);
+    f.addMethod(selector("characterIndexForPoint:"), &characterIndexForPoint);
+    f.addMethod(selector("firstRectForCharacterRange:actualRange:"), &firstRectForCharacterRange);
 }
 
 } // namespace DETAIL

@@ -46,11 +46,7 @@ void rememberForDrag(id view, NSEvent const* event)
 }
 
 // The superclass's handling (which passes the event on to the next responder).
-void callSuper(id view, SEL cmd, NSEvent* event)
-{
-    IMP const imp = class_getMethodImplementation(platform::objc::getClass("NSView"), cmd);
-    reinterpret_cast<void (*)(id, SEL, NSEvent*)>(reinterpret_cast<void (*)()>(imp))(view, cmd, event);
-}
+void callSuper(id view, SEL cmd, NSEvent* event) { platform::objc::sendAs(platform::objc::getClass("NSView"), view, cmd, event); }
 
 bool sendButton(IViewInputSink* sink, ZV::GP::Point position, u32 modifiers, eMouseButton button, eMouseButtonState state)
 {
@@ -259,32 +255,30 @@ IViewInputSink* sinkOf(id view)
 
 void ViewInput::addMethods(ZV::GP::OBJC::ClassFactory& f, SinkLookup sink)
 {
-    using platform::objc::method;
     if (char const* name = f.getClassName())
         s_sinkLookups.emplace_back(name, sink);
     f.addMemberVar("pEventMonitor", sizeof(void*), 3, "^v");
-    char const* const event = "v@:^v";
-    f.addMethod(selector("setAlwaysInterceptMouse:"), method(&setAlwaysInterceptMouse), "v@:c");
-    f.addMethod(selector("wantsDefaultClipping"), method(&answerYes), "c@:");
-    f.addMethod(selector("acceptsFirstResponder"), method(&answerYes), "c@:");
-    f.addMethod(selector("becomeFirstResponder"), method(&answerYes), "c@:");
-    f.addMethod(selector("canBecomeKeyView"), method(&answerYes), "c@:");
-    f.addMethod(selector("acceptsFirstMouse:"), method(&acceptsFirstMouse), "c@:^v");
-    f.addMethod(selector("isOpaque"), method(&isOpaque), "c@:");
-    f.addMethod(selector("mouseDown:"), method(&mouseDown), event);
-    f.addMethod(selector("rightMouseDown:"), method(&rightMouseDown), event);
-    f.addMethod(selector("otherMouseDown:"), method(&otherMouseDown), event);
-    f.addMethod(selector("mouseUp:"), method(&mouseUp), event);
-    f.addMethod(selector("rightMouseUp:"), method(&rightMouseUp), event);
-    f.addMethod(selector("otherMouseUp:"), method(&otherMouseUp), event);
-    f.addMethod(selector("mouseMoved:"), method(&mouseMoved), event);
-    f.addMethod(selector("mouseDragged:"), method(&mouseDragged), event);
-    f.addMethod(selector("rightMouseDragged:"), method(&mouseDragged), event);
-    f.addMethod(selector("otherMouseDragged:"), method(&mouseDragged), event);
-    f.addMethod(selector("mouseEntered:"), method(&mouseEntered), event);
-    f.addMethod(selector("mouseExited:"), method(&mouseExited), event);
-    f.addMethod(selector("scrollWheel:"), method(&scrollWheel), event);
-    f.addMethod(selector("cursorUpdate:"), method(&cursorUpdate), event);
+    f.addMethod(selector("setAlwaysInterceptMouse:"), &setAlwaysInterceptMouse);
+    f.addMethod(selector("wantsDefaultClipping"), &answerYes);
+    f.addMethod(selector("acceptsFirstResponder"), &answerYes);
+    f.addMethod(selector("becomeFirstResponder"), &answerYes);
+    f.addMethod(selector("canBecomeKeyView"), &answerYes);
+    f.addMethod(selector("acceptsFirstMouse:"), &acceptsFirstMouse);
+    f.addMethod(selector("isOpaque"), &isOpaque);
+    f.addMethod(selector("mouseDown:"), &mouseDown);
+    f.addMethod(selector("rightMouseDown:"), &rightMouseDown);
+    f.addMethod(selector("otherMouseDown:"), &otherMouseDown);
+    f.addMethod(selector("mouseUp:"), &mouseUp);
+    f.addMethod(selector("rightMouseUp:"), &rightMouseUp);
+    f.addMethod(selector("otherMouseUp:"), &otherMouseUp);
+    f.addMethod(selector("mouseMoved:"), &mouseMoved);
+    f.addMethod(selector("mouseDragged:"), &mouseDragged);
+    f.addMethod(selector("rightMouseDragged:"), &mouseDragged);
+    f.addMethod(selector("otherMouseDragged:"), &mouseDragged);
+    f.addMethod(selector("mouseEntered:"), &mouseEntered);
+    f.addMethod(selector("mouseExited:"), &mouseExited);
+    f.addMethod(selector("scrollWheel:"), &scrollWheel);
+    f.addMethod(selector("cursorUpdate:"), &cursorUpdate);
     DETAIL::addKeyboardMethods(f);
 }
 

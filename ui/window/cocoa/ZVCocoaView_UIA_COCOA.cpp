@@ -164,25 +164,24 @@ struct Factory {
     ZV::GP::OBJC::ClassFactory factory{s_viewClass};
     Factory()
     {
-        using platform::objc::method;
         if (!factory.generateUniqueClass("ZVCocoaView", "NSView"))
             return;
         factory.addMemberVar("pImpl", sizeof(void*), 3, "^v");
         factory.addMemberVar("pTextInputState", sizeof(void*), 3, "^v");
-        factory.addMethod(selector("initWithImpl:andSize:"), method(&initWithImpl), "@@:^v^{CGSize=dd}");
-        factory.addMethod(selector("dealloc"), method(&viewDealloc), "v@:");
-        factory.addMethod(selector("isFlipped"), method(&isFlipped), "c@:");
-        factory.addMethod(selector("drawRect:"), method(&drawRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
-        factory.addMethod(selector("setFrameSize:"), method(&setFrameSize), "v@:{CGSize=dd}");
-        factory.addMethod(selector("setFrameOrigin:"), method(&setFrameOrigin), "v@:{CGPoint=dd}");
-        factory.addMethod(selector("viewDidMoveToWindow"), method(&viewDidMoveToWindow), "v@:");
-        factory.addMethod(selector("windowShouldClose:"), method(&windowShouldClose), "c@:@");
-        factory.addMethod(selector("windowWillClose:"), method(&windowWillClose), "v@:@");
-        factory.addMethod(selector("windowDidBecomeMain:"), method(&windowDidBecomeMain), "v@:@");
-        factory.addMethod(selector("windowDidResignMain:"), method(&windowDidResignMain), "v@:@");
-        factory.addMethod(selector("windowDidBecomeKey:"), method(&windowDidBecomeKey), "v@:@");
-        factory.addMethod(selector("windowDidResignKey:"), method(&windowDidResignKey), "v@:@");
-        factory.addMethod(selector("windowWillResize:toSize:"), method(&windowWillResize), "{CGSize=dd}@:@{CGSize=dd}");
+        factory.addMethod(selector("initWithImpl:andSize:"), &initWithImpl);
+        factory.addMethod(selector("dealloc"), &viewDealloc);
+        factory.addMethod(selector("isFlipped"), &isFlipped);
+        factory.addMethod(selector("drawRect:"), &drawRect);
+        factory.addMethod(selector("setFrameSize:"), &setFrameSize);
+        factory.addMethod(selector("setFrameOrigin:"), &setFrameOrigin);
+        factory.addMethod(selector("viewDidMoveToWindow"), &viewDidMoveToWindow);
+        factory.addMethod(selector("windowShouldClose:"), &windowShouldClose);
+        factory.addMethod(selector("windowWillClose:"), &windowWillClose);
+        factory.addMethod(selector("windowDidBecomeMain:"), &windowDidBecomeMain);
+        factory.addMethod(selector("windowDidResignMain:"), &windowDidResignMain);
+        factory.addMethod(selector("windowDidBecomeKey:"), &windowDidBecomeKey);
+        factory.addMethod(selector("windowDidResignKey:"), &windowDidResignKey);
+        factory.addMethod(selector("windowWillResize:toSize:"), &windowWillResize);
         ViewInput::addMethods(factory, [](id view) -> IViewInputSink* { return implOf(view); });
         ViewDragging::addMethods(factory);
         factory.doRegister();

@@ -18,8 +18,8 @@ struct Factory {
     {
         if (!factory.generateUniqueClass("ZVCocoaWindow", "NSWindow"))
             return;
-        factory.addMethod(selector("canBecomeKeyWindow"), platform::objc::method(&yes), "c@:");
-        factory.addMethod(selector("canBecomeMainWindow"), platform::objc::method(&yes), "c@:");
+        factory.addMethod(selector("canBecomeKeyWindow"), &yes);
+        factory.addMethod(selector("canBecomeMainWindow"), &yes);
         factory.doRegister();
     }
 };
