@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "gp/geometry/Rect.h"
 #include "gp/string/CharSequence.h"
