@@ -158,7 +158,7 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
         > lit(']');
     StateName = -lit('!')[([this] { m_stateNegated = true; })]
         > Identifier[([this](std::string const& name) { m_simple.states.push_back({m_stateNegated, zv::symbol(name)}); })];
-    StateSelector = !lit("::") >> lit(':')[([this] { m_stateNegated = false; })] > StateName;
+    StateSelector = (!lit("::") >> lit(':')[([this] { m_stateNegated = false; })]) > StateName;
     SimpleSelector = (TypeSelector >> -StyleSelector >> -ElementSelector >> *AttributeSelector
                       >> *StateSelector)[([this] { finishSimpleSelector(); })];
     ChildRelation = &(-QuietWS >> lit("::")) >> -WS >> lit("::") >> -WS;

@@ -1,17 +1,21 @@
 // Hostile style sheets: any bytes must be read to their end (errors filed, never thrown), without
-// reading outside them, hanging, or growing without bound, and the rules read must be taken over
-// by a sheet. Seeds: the sheets of zwl/style/testdata/seeds and the updater's own sheet, copied
+// reading outside them, hanging, or growing without bound; the rules read must be taken over by a
+// sheet, and their selectors matched against a small widget tree. Seeds: the sheets of zwl/style/testdata/seeds and the updater's own sheet, copied
 // into the corpus folder at start.
 
 #include "zwl/Core/Lib.h"
 #include "zwl/resource/ManagerContainer.h"
 #include "zwl/style/StyleParser2.h"
 #include "zwl/style/StyleSheet.h"
+#include "zwl/widget/Widget.h"
+#include "zwl/widgets/Bar.h"
 
 #include <boost/filesystem.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,35 @@ void addSeeds(int argc, char** argv)
     }
 }
 
+class NamedWidget : public ZV::ZWL::Widget {
+public:
+    explicit NamedWidget(char const* className) : m_class(std::string(className)) {}
+    zv::symbol getClass() const override { return m_class; }
+
+private:
+    zv::symbol m_class;
+};
+
+// A horizontal bar holding a vertical bar with a styled label and a button with attributes.
+std::vector<std::shared_ptr<ZV::ZWL::Widget>>& widgetTree()
+{
+    static std::vector<std::shared_ptr<ZV::ZWL::Widget>> tree = [] {
+        auto outer = std::make_shared<ZV::ZWL::Bar>();
+        outer->style(ZV::ZWL::kWidgetAlignmentLeft, "main");
+        auto inner = std::make_shared<ZV::ZWL::Bar>();
+        inner->style(ZV::ZWL::kWidgetAlignmentTop, nullptr);
+        outer->insertChildWidget(inner, "Body");
+        auto label = std::make_shared<NamedWidget>("Label");
+        label->setStyle("x");
+        inner->insertChildWidget(label, "Value");
+        auto button = std::make_shared<NamedWidget>("Window<Standalone>");
+        button->setAttribute(zv::symbol(std::string("state")), "success");
+        inner->insertChildWidget(button, "ok");
+        return std::vector<std::shared_ptr<ZV::ZWL::Widget>>{outer, inner, label, button};
+    }();
+    return tree;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -53,7 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     ZV::ZWL::StyleSheet sheet(*ZV::ZWL::ManagerContainer::get());
     ZV::ZWL::StyleParser2 parser(&sheet);
     parser.checkBOM(text);
-    if (parser.processBuffer(text, "fuzz"))
-        sheet.transferParsedRules(parser);
+    if (!parser.processBuffer(text, "fuzz"))
+        return 0;
+    sheet.transferParsedRules(parser);
+    for (auto const& [name, rules] : sheet.getRules())
+        for (auto const& widget : widgetTree()) {
+            sheet.findProperty(*widget, name);
+            sheet.collectPropertyRules(*widget, name);
+        }
     return 0;
 }
