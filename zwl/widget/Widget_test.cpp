@@ -150,6 +150,16 @@ TEST_F(WidgetTreeTest, StylePropertiesAreReadByType)
     EXPECT_EQ(root->getStyleProperty<std::string>(std::string("name"), std::string()), "left");
 }
 
+TEST_F(WidgetTreeTest, ANewStyleNameIsLookedUpAnew)
+{
+    useSheet("Probe.one { level: 1; } Probe.two { level: 2; }");
+    root->setStyle("one");
+    ASSERT_EQ(root->getStyleProperty<int>(std::string("level"), 0), 1);
+    root->setStyle("two");
+    EXPECT_EQ(root->getStyleProperty<int>(std::string("level"), 0), 2);
+    EXPECT_EQ(root->getStyle(), zv::symbol("two"));
+}
+
 // A widget moved under another parent answers from its new ancestors, not from the candidates
 // cached for the old ones.
 TEST_F(WidgetTreeTest, MovedWidgetDropsItsCachedStyle)
