@@ -372,7 +372,9 @@ TEST_F(PaneInputTest, AClickHandlerMayDestroyItsWidget)
     tick();
 }
 
-TEST_F(PaneInputTest, AReleaseHandlerThatDestroysTheWidgetPreventsTheClick)
+// The first of two releases removes the held widget (the release comes over another widget, so
+// nothing else holds it): the second still reaches a live widget.
+TEST_F(PaneInputTest, AReleaseHandlerMayDestroyItsWidget)
 {
     std::vector<unsigned> seen;
     a->mouseHook = [this, &seen, self = a.get()](unsigned id) {
@@ -382,10 +384,13 @@ TEST_F(PaneInputTest, AReleaseHandlerThatDestroysTheWidgetPreventsTheClick)
     };
     std::weak_ptr<ProbeWidget> const watch = a;
     button(kMouseButtonLeft, kMouseButtonDown, {20, 30});
+    button(kMouseButtonRight, kMouseButtonDown, {20, 30});
     a.reset();
-    button(kMouseButtonLeft, kMouseButtonUp, {20, 30});
-    EXPECT_EQ(seen, (std::vector<unsigned>{kLeftPress, kLeftUp}));
+    button(kMouseButtonLeft, kMouseButtonUp, {110, 30});
+    EXPECT_EQ(seen, (std::vector<unsigned>{kLeftPress, kWidgetMousePress + kMouseButtonRight, kLeftUp,
+                                           kWidgetMouseRelease + kMouseButtonRight}));
     EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(pane->getDownWidget(), nullptr);
 }
 
 TEST_F(PaneInputTest, OverlaySignalTellsTheFirstAndTheLast)
