@@ -42,9 +42,13 @@ std::shared_ptr<GP::Stream> openForReading(bfs::path const& path) {
   return stream;
 }
 
+// Borders come from style sheets. No picture is 2^27 pixels wide (the picture code caps them far
+// below), so holding them within +-2^27 changes no real picture, and keeps the picture code's
+// sums of borders and extents (a frame less both its borders), also of copies scaled up to 4
+// times, within 32 bits.
 int32_t scaledBorder(int32_t value, float scale) {
-  const double scaled = std::round(double(value) * double(scale));
-  return int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
+  constexpr double kLimit = double(1 << 27);
+  return int32_t(std::clamp(std::round(double(value) * double(scale)), -kLimit, kLimit));
 }
 
 } // namespace

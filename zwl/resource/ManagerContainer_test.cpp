@@ -13,6 +13,7 @@
 #include "ui/font/testdata/TestFont.h"
 #include "ui/picture/Picture.h"
 #include "zwl/Core/Lib.h"
+#include "zwl/draw/BackgroundDrawingCanvas.h"
 #include "zwl/resource/testsupport/TestPictures.h"
 #include "zwl/resource/testsupport/TestSkin.h"
 
@@ -223,6 +224,37 @@ TEST_F(ManagerContainerTest, APictureHandleThatOutlivesTheLibraryResolvesToNothi
   EXPECT_EQ(unresolved.resolve(1.0f), nullptr);
   EXPECT_NE(loaded.resolve(1.0f), nullptr) << "pictures already in a handle stay with it";
   EXPECT_EQ(ManagerContainer::get(), nullptr);
+}
+
+} // namespace
+} // namespace ZV::ZWL
+
+namespace ZV::ZWL {
+namespace {
+
+// Fixed borders come from sheets: however large, the picture code's sums of borders and
+// extents (frame less both borders) stay within 32 bits when such a picture is nine-sliced.
+TEST_F(ManagerContainerTest, HugeFixedBordersFromASheetAreHeldWithinThePictureArithmetic) {
+  m_root.write("skin/pictures/frame.png", TestPictures::solidPng(3, 3, 0xFF0000FF));
+  UIA::PictureProperties huge;
+  huge.setFixedTop(2000000000);
+  huge.setFixedBottom(2000000000);
+  huge.setFixedLeft(-2000000000);
+  huge.setFixedRight(2000000000);
+  huge.setVertResizable(true);
+  huge.setHorzResizable(true);
+  LazyPicture frame = container().getImage("frame.png", huge);
+  for (float scale : {1.0f, 2.0f, 3.0f}) {
+    UIA::Picture const* picture = frame.resolve(scale);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_LE(int64_t(picture->getFixedTop()) + picture->getFixedBottom(), INT32_MAX);
+    EXPECT_GE(int64_t(picture->getFixedLeft()) - picture->getFixedRight(), INT32_MIN);
+    BackgroundDrawingCanvas canvas;
+    canvas.setBackingScaleFactor(scale);
+    canvas.onSize({10, 10});
+    canvas.drawPictureStretched({0, 0, 10, 10}, *picture, 0, nullptr, eCombineCopySource);
+    canvas.dyeUsingStretchedAlphaMask({0, 0, 10, 10}, 0xFFFF0000, *picture, 0, nullptr);
+  }
 }
 
 } // namespace
