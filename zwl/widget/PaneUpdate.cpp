@@ -16,8 +16,14 @@ void Pane::alignRoot(GP::Rect const& area, GP::Region& region, unsigned& flags)
     for (int pass = 1;; ++pass) {
         root->align(*this, area, region);
         flags &= ~unsigned(kFlagAlign);
-        if (pass >= kMaxAlignPasses || !m_root)
+        if (!m_root)
             return;
+        if (pass >= kMaxAlignPasses) {
+            // Widgets that keep re-marking each other must not stall the window: what the last
+            // pass asks for is dropped; their own invalid aspects stay for a later update.
+            m_flags.exchange(0);
+            return;
+        }
         unsigned const raised = m_flags.exchange(0);
         flags |= raised;
         if (!(raised & kFlagAlign))

@@ -208,21 +208,22 @@ TEST_F(PaneUpdateTest, PaintingAfterTheChildrenIsTheSecondPass)
 }
 
 // A widget that asks for alignment in every onAlign is aligned five times per tick; what the
-// fifth pass asks for waits for the next tick.
+// fifth pass asks for is dropped, so the widget is left alone until it is marked again.
 TEST_F(PaneUpdateTest, AlignmentPassesAreCapped)
 {
     red->alignHook = [](ProbeWidget& self) { self.setAlign(); };
     red->setAlign();
     tick();
     EXPECT_EQ(red->aligns, 5);
-    EXPECT_NE(pane->getFlags() & Pane::kFlagAlign, 0u);
+    EXPECT_EQ(pane->getFlags(), 0u);
     tick();
-    EXPECT_EQ(red->aligns, 10);
+    EXPECT_EQ(red->aligns, 5);
     red->alignHook = nullptr;
+    red->setAlign();
     tick();
-    EXPECT_EQ(red->aligns, 11);
+    EXPECT_EQ(red->aligns, 6);
     tick();
-    EXPECT_EQ(red->aligns, 11);
+    EXPECT_EQ(red->aligns, 6);
     EXPECT_EQ(pane->getFlags(), 0u);
 }
 
