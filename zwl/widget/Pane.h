@@ -180,9 +180,11 @@ public:
 private:
     friend class Widget;
 
-    bool tryHitWidget(Widget& widget, GP::Point const& point, unsigned id, UIA::MouseEventData const& data, HitResult& result);
-    bool tryHitDragWidget(Widget& widget, GP::Point const& point, unsigned id, UIA::DragDropRequestEventData const& data,
-                          HitResult& result);
+    // Hit testing with a widget filter (filterMouseEvent or filterDragDropRequestEvent).
+    template <typename Filter>
+    HitResult locateTarget(GP::Point const& point, Filter const& filter);
+    template <typename Filter>
+    static bool tryHit(Widget& widget, GP::Point const& point, Filter const& filter, HitResult& result);
     void checkMouseLeaveEnter(Widget* target, GP::Point const& position, UIA::u32 modifiers);
     void onMouseButtonPressedEvent(UIA::MouseButtonEventData const& data, std::shared_ptr<Widget> const& target,
                                    GP::Point const& local);

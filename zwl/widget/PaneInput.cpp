@@ -113,29 +113,15 @@ void Pane::dispatchMouse(Widget& widget, unsigned id, UIA::MouseEventData& data)
 
 // ---- hit testing ----
 
-Pane::HitResult Pane::filterMouseEventAndLocateTarget(unsigned id, UIA::MouseEventData const& data)
-{
-    HitResult result{false, nullptr};
-    for (std::size_t i = m_overlays.size(); i-- > 0;) {
-        std::shared_ptr<Widget> const overlay = m_overlays[i];
-        if (tryHitWidget(*overlay, data.position, id, data, result))
-            return result;
-    }
-    if (m_root) {
-        std::shared_ptr<Widget> const root = m_root;
-        tryHitWidget(*root, data.position, id, data, result);
-    }
-    return result;
-}
-
-bool Pane::tryHitWidget(Widget& widget, GP::Point const& point, unsigned id, UIA::MouseEventData const& data,
-                        HitResult& result)
+// Mouse events and drag requests find their widget the same way; only the widget's filter differs.
+template <typename Filter>
+bool Pane::tryHit(Widget& widget, GP::Point const& point, Filter const& filter, Pane::HitResult& result)
 {
     if (!widget.hasFlags(kFlagsHittable))
         return false;
     bool const inside = contains(widget.getClipRect(), point);
     std::shared_ptr<Widget> self = widget.shared_from_this();
-    if (widget.filterMouseEvent(inside, id, data)) {
+    if (filter(widget, inside)) {
         result = {true, std::move(self)};
         return true;
     }
@@ -146,51 +132,39 @@ bool Pane::tryHitWidget(Widget& widget, GP::Point const& point, unsigned id, UIA
         if (i >= ordered.size())
             continue;
         std::shared_ptr<Widget> const child = ordered[i];
-        if (tryHitWidget(*child, point, id, data, result))
+        if (tryHit(*child, point, filter, result))
             return true;
     }
     result = {false, std::move(self)};
     return true;
+}
+
+template <typename Filter>
+Pane::HitResult Pane::locateTarget(GP::Point const& point, Filter const& filter)
+{
+    HitResult result{false, nullptr};
+    for (std::size_t i = m_overlays.size(); i-- > 0;) {
+        std::shared_ptr<Widget> const overlay = m_overlays[i];
+        if (tryHit(*overlay, point, filter, result))
+            return result;
+    }
+    if (m_root) {
+        std::shared_ptr<Widget> const root = m_root;
+        tryHit(*root, point, filter, result);
+    }
+    return result;
+}
+
+Pane::HitResult Pane::filterMouseEventAndLocateTarget(unsigned id, UIA::MouseEventData const& data)
+{
+    return locateTarget(data.position,
+                        [&](Widget& widget, bool inside) { return widget.filterMouseEvent(inside, id, data); });
 }
 
 Pane::HitResult Pane::filterDragDropRequestEventAndLocateTarget(unsigned id, UIA::DragDropRequestEventData const& data)
 {
-    HitResult result{false, nullptr};
-    for (std::size_t i = m_overlays.size(); i-- > 0;) {
-        std::shared_ptr<Widget> const overlay = m_overlays[i];
-        if (tryHitDragWidget(*overlay, data.position, id, data, result))
-            return result;
-    }
-    if (m_root) {
-        std::shared_ptr<Widget> const root = m_root;
-        tryHitDragWidget(*root, data.position, id, data, result);
-    }
-    return result;
-}
-
-bool Pane::tryHitDragWidget(Widget& widget, GP::Point const& point, unsigned id, UIA::DragDropRequestEventData const& data,
-                            HitResult& result)
-{
-    if (!widget.hasFlags(kFlagsHittable))
-        return false;
-    bool const inside = contains(widget.getClipRect(), point);
-    std::shared_ptr<Widget> self = widget.shared_from_this();
-    if (widget.filterDragDropRequestEvent(inside, id, data)) {
-        result = {true, std::move(self)};
-        return true;
-    }
-    if (!inside)
-        return false;
-    Widget::Children const& ordered = widget.getChildrenByZIndex();
-    for (std::size_t i = ordered.size(); i-- > 0;) {
-        if (i >= ordered.size())
-            continue;
-        std::shared_ptr<Widget> const child = ordered[i];
-        if (tryHitDragWidget(*child, point, id, data, result))
-            return true;
-    }
-    result = {false, std::move(self)};
-    return true;
+    return locateTarget(data.position,
+                        [&](Widget& widget, bool inside) { return widget.filterDragDropRequestEvent(inside, id, data); });
 }
 
 // ---- over, entered and down widgets ----
