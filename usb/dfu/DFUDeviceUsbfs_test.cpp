@@ -102,17 +102,24 @@ TEST_F(DFUDeviceUsbfsTest, DownloadsInBlocksTheBusCarriesAndTheDeviceRunsTheImag
     EXPECT_EQ(firmware.runningVersion(), 0x0037);
 }
 
-TEST_F(DFUDeviceUsbfsTest, ADeviceThatHasVanishedFailsTheDownloadWithNothingInstalled)
+TEST_F(DFUDeviceUsbfsTest, ADeviceThatVanishesDuringTheDownloadFailsItWithNothingInstalled)
 {
     auto device = target();
     std::string const node = m_usbfs.add(device, 3);
     DFUDevice dfu;
     connect(dfu);
     ASSERT_TRUE(dfu.isConnected());
-    m_usbfs.vanish(node);
+    // Gone after the first block and its status poll.
+    m_usbfs.vanish(node, 2);
     DFU::GetStatus status;
     EXPECT_FALSE(dfu.writeImage(image.data(), static_cast<unsigned>(image.size()), status));
-    EXPECT_TRUE(fw::VireoPilotaQ7::of(*device).installedImage().empty());
+    int blocks = 0;
+    for (auto const& r : m_usbfs.requests(node))
+        blocks += r.bRequest == fw::dfu::DNLOAD;
+    EXPECT_EQ(blocks, 1);
+    auto& firmware = fw::VireoPilotaQ7::of(*device);
+    EXPECT_TRUE(firmware.installedImage().empty());
+    EXPECT_TRUE(firmware.pendingImage().empty());
     dfu.disconnect();
 }
 
