@@ -116,6 +116,15 @@ bool agrees(const char* registered, const char* call) {
 
 }  // namespace
 
+void detail::checkReplacement(Class cls, SEL sel, const char* encoding) {
+  Method method = class_getInstanceMethod(cls, sel);
+  const char* registered = method != nullptr ? method_getTypeEncoding(method) : nullptr;
+  if (registered == nullptr || std::strcmp(registered, encoding) == 0) return;
+  std::fprintf(stderr, "objc: %s of %s is registered as \"%s\" but replaced by \"%s\"\n", sel_getName(sel),
+               class_getName(cls), registered, encoding);
+  std::abort();
+}
+
 void detail::checkSend(Class cls, SEL sel, const char* callEncoding) {
   Method method = class_getInstanceMethod(cls, sel);
   if (method == nullptr) return;

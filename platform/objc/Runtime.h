@@ -122,22 +122,21 @@ void setWorkspaceMainThreadPost(MainThreadPost post);
 // Adds (or, for replaceMethod, replaces) a method whose implementation is a plain function
 // R f(id self, SEL _cmd, A...), registered with the encoding of that function type
 // (TypeEncoding.h). addMethod is false when the class has the method already; replaceMethod
-// gives the implementation it replaced (null when there was none). A class method is added to
+// gives the implementation it replaced (null when there was none), which has the replacement's
+// type (checked in checked builds, like sends below). A class method is added to
 // the metaclass: object_getClass(reinterpret_cast<id>(cls)).
 template <class R, class Self, class... A>
 bool addMethod(Class cls, SEL sel, R (*implementation)(Self, SEL, A...)) {
   return class_addMethod(cls, sel, reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(implementation)),
                          kMethodEncoding<decltype(implementation)>.c_str());
 }
-template <class R, class Self, class... A>
-IMP replaceMethod(Class cls, SEL sel, R (*implementation)(Self, SEL, A...)) {
-  return class_replaceMethod(cls, sel, reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(implementation)),
-                             kMethodEncoding<decltype(implementation)>.c_str());
-}
 
 namespace detail {
 
 #if ZV_OBJC_CHECKED_SENDS
+// Ends the program with a message when the class's method for sel (if it has one) was
+// registered with another encoding: the replaced implementation is called with the new one's type.
+void checkReplacement(Class cls, SEL sel, const char* encoding);
 // Ends the program with a message naming the class, the selector and both encodings when the
 // method that `cls` runs for `sel` was registered with an encoding other than the call's. Nothing
 // when the class has no such method (the run time then reports the send itself).
@@ -145,6 +144,15 @@ void checkSend(Class cls, SEL sel, const char* callEncoding);
 #endif
 
 }  // namespace detail
+
+template <class R, class Self, class... A>
+IMP replaceMethod(Class cls, SEL sel, R (*implementation)(Self, SEL, A...)) {
+#if ZV_OBJC_CHECKED_SENDS
+  detail::checkReplacement(cls, sel, kMethodEncoding<decltype(implementation)>.c_str());
+#endif
+  return class_replaceMethod(cls, sel, reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(implementation)),
+                             kMethodEncoding<decltype(implementation)>.c_str());
+}
 
 template <class R = void, class... A>
 R send(id receiver, SEL sel, A... args) {

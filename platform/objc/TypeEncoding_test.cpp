@@ -88,6 +88,16 @@ TEST(TypeEncoding, ASendOfOtherTypesEndsTheProgram) {
   EXPECT_DEATH(send(m, selector("swapped:"), Pair{1, 2}), "swapped: of ZVTestMeasurer");
   send(m, selector("release"));
 }
+
+// The replaced implementation is called with the replacement's type, so both must agree.
+float halfAsFloat(id, SEL, float value) { return value / 2; }
+
+TEST(TypeEncoding, AReplacementOfAnotherTypeEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  send(makeMeasurer(), selector("release"));  // the class exists from here on
+  EXPECT_DEATH(replaceMethod(getClass("ZVTestMeasurer"), selector("half:"), &halfAsFloat),
+               "half: of ZVTestMeasurer is registered as \"d@:d\" but replaced by \"f@:f\"");
+}
 #endif
 
 }  // namespace

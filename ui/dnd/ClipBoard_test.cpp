@@ -1,6 +1,7 @@
 #include "ui/dnd/ExchangeData.h"
 
 #include "gp/string/UUID.h"
+#include "platform/appkit/windowsystem/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,11 @@ void copiedFilesAreFileUrlsOtherProgramsRead()
 // parallel would share.
 TEST(ClipBoard, CopyAndPasteThroughTheGeneralPasteboard)
 {
+    // The display's clipboard is the X11 window system's, whichever one earlier tests of this
+    // process chose.
+    if (haveDisplay()) {
+        ASSERT_TRUE(platform::appkit::selectWindowSystem("x11"));
+    }
     {
         SCOPED_TRACE("paste table");
         pasteTable();

@@ -1,7 +1,8 @@
 // The DFU road through the real USB back end: libusb and usbfs over a device emulated at the
 // kernel interface (platform/iokit/usbfs/test/EmulatedUsbfs.h), answered by the simulated
-// Vireo Pilota Q7's firmware. The emulation carries everything but re-enumeration, so the
-// device is met in DFU mode and manifests without leaving the bus.
+// Vireo Pilota Q7's firmware. The emulation carries everything but re-enumeration: the detach
+// request is seen to reach the device, and the download is run on a device met in DFU mode,
+// which manifests without leaving the bus.
 
 #include "usb/dfu/DFUDevice.h"
 
@@ -40,13 +41,13 @@ protected:
         platform::iokit::sim::Bus::instance().removeAll();
     }
 
-    // A tolerant device in DFU mode announcing wTransferSize 6,144, more than usbfs carries.
-    std::shared_ptr<platform::iokit::sim::Device> target()
+    // A tolerant device announcing wTransferSize 6,144, more than usbfs carries.
+    std::shared_ptr<platform::iokit::sim::Device> target(fw::Mode mode = fw::Mode::Dfu)
     {
         fw::VireoPilotaQ7::Settings s;
         s.vendorId = USBDeviceDB::VireoPilotaQ7DFU.m_vendorId;
         s.productId = USBDeviceDB::VireoPilotaQ7DFU.m_productId;
-        s.mode = fw::Mode::Dfu;
+        s.mode = mode;
         s.wDetachTimeOut = 20;
         s.dfu.bmAttributes = fw::dfu::bitCanDnload | fw::dfu::bitManifestationTolerant;
         s.dfu.wTransferSize = 6144;
@@ -54,10 +55,11 @@ protected:
         return fw::VireoPilotaQ7::create(s);
     }
 
-    void connect(DFUDevice& dfu)
+    void connect(DFUDevice& dfu, fw::Mode mode = fw::Mode::Dfu)
     {
         USBDeviceFilter filter = USBDeviceDB::VireoPilotaQ7DFU;
-        filter.m_productId = USBDeviceDB::dfuProductIdOf(filter.m_productId);
+        if (mode == fw::Mode::Dfu)
+            filter.m_productId = USBDeviceDB::dfuProductIdOf(filter.m_productId);
         USBDeviceFactory factory;
         factory.setCallbacks([&](USBDeviceOSHandle const& handle, USBDeviceFilter const&) { dfu.connect(handle); },
                              nullptr);
@@ -72,6 +74,22 @@ protected:
     std::unique_ptr<platform::iokit::backend::Bus> m_bus = usbfs::makeBus(false);
     std::optional<platform::iokit::ScopedBus> m_installedBus{std::in_place, *m_bus};
 };
+
+TEST_F(DFUDeviceUsbfsTest, TheDetachRequestReachesTheDeviceInApplicationMode)
+{
+    auto device = target(fw::Mode::Application);
+    std::string const node = m_usbfs.add(device, 4);
+    DFUDevice dfu;
+    connect(dfu, fw::Mode::Application);
+    ASSERT_TRUE(dfu.isConnected());
+    EXPECT_EQ(dfu.dfuMode(), DFUDevice::kModeApplication);
+    EXPECT_EQ(dfu.interfaceNumber(), 1);
+    EXPECT_TRUE(dfu.sendDFUDetach());
+    EXPECT_EQ(fw::VireoPilotaQ7::of(*device).mode(), fw::Mode::Dfu) << "reset into its update mode";
+    EXPECT_EQ(m_usbfs.claims(node), 1);
+    EXPECT_TRUE(m_usbfs.claimedInterfaces(node).empty());
+    dfu.disconnect();
+}
 
 TEST_F(DFUDeviceUsbfsTest, DownloadsInBlocksTheBusCarriesAndTheDeviceRunsTheImage)
 {
@@ -102,17 +120,24 @@ TEST_F(DFUDeviceUsbfsTest, DownloadsInBlocksTheBusCarriesAndTheDeviceRunsTheImag
     EXPECT_EQ(firmware.runningVersion(), 0x0037);
 }
 
-TEST_F(DFUDeviceUsbfsTest, ADeviceThatHasVanishedFailsTheDownloadWithNothingInstalled)
+TEST_F(DFUDeviceUsbfsTest, ADeviceThatVanishesDuringTheDownloadFailsItWithNothingInstalled)
 {
     auto device = target();
     std::string const node = m_usbfs.add(device, 3);
     DFUDevice dfu;
     connect(dfu);
     ASSERT_TRUE(dfu.isConnected());
-    m_usbfs.vanish(node);
+    // Gone after the first block and its status poll.
+    m_usbfs.vanish(node, 2);
     DFU::GetStatus status;
     EXPECT_FALSE(dfu.writeImage(image.data(), static_cast<unsigned>(image.size()), status));
-    EXPECT_TRUE(fw::VireoPilotaQ7::of(*device).installedImage().empty());
+    int blocks = 0;
+    for (auto const& r : m_usbfs.requests(node))
+        blocks += r.bRequest == fw::dfu::DNLOAD;
+    EXPECT_EQ(blocks, 1);
+    auto& firmware = fw::VireoPilotaQ7::of(*device);
+    EXPECT_TRUE(firmware.installedImage().empty());
+    EXPECT_TRUE(firmware.pendingImage().empty());
     dfu.disconnect();
 }
 

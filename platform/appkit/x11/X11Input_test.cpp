@@ -215,7 +215,7 @@ TEST(X11Input, XdotoolClicksTypesAndUsesTheMenuStrip)
     test::PrivateXServer server;
     if (server.display().empty())
         GTEST_SKIP() << "Xvfb is not installed";
-    setenv("DISPLAY", server.display().c_str(), 1);
+    test::ScopedDisplay display(server.display());
     ASSERT_TRUE(selectWindowSystem("x11"));
     ensureAppKit();
     send<id>(objc::getClass("NSApplication"), selector("sharedApplication"));

@@ -189,8 +189,12 @@ void X11Window::handle(XEvent& event)
         break;
     case FocusIn:
     case FocusOut:
-        // A menu pop-up's keyboard grab moves the focus only for its time.
-        if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
+        // A menu pop-up's keyboard grab moves the focus only for its time. Detail NotifyPointer
+        // marks the X protocol's pseudo-focus events: while the focus is PointerRoot (no window
+        // manager) the window under the pointer gets them whenever the real focus moves to or
+        // from PointerRoot, e.g. a FocusOut just before its own FocusIn; the window's focus
+        // does not change.
+        if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer)
             break;
         m_events.nativeFocusChanged(event.type == FocusIn);
         break;

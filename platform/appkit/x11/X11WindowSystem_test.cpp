@@ -10,9 +10,11 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform::appkit;
 
@@ -20,10 +22,11 @@ namespace {
 
 struct Recorder : INativeWindowEvents {
     int closes = 0, exposes = 0;
+    std::vector<bool> focus;
     void nativeCloseRequested() override { ++closes; }
     void nativeExposed(PixelRect) override { ++exposes; }
     void nativeGeometryChanged(PixelRect) override {}
-    void nativeFocusChanged(bool) override {}
+    void nativeFocusChanged(bool focused) override { focus.push_back(focused); }
     void nativeInput(NativeInputEvent const&) override {}
 };
 
@@ -92,9 +95,7 @@ TEST(X11WindowSystem, AWarpMovesThePointerOnTheRootWindow)
         GTEST_SKIP() << "Xvfb is not installed";
     Display* probe = XOpenDisplay(server.display().c_str());
     ASSERT_NE(probe, nullptr);
-    char const* const previous = std::getenv("DISPLAY");
-    std::string const saved = previous ? previous : "";
-    setenv("DISPLAY", server.display().c_str(), 1);
+    std::optional<x11::test::ScopedDisplay> display(server.display());
     bool const selected = selectWindowSystem("x11");
     auto const result = platform::coregraphics::CGWarpMouseCursorPosition({321, 234});
     int x = -1, y = -1;
@@ -108,15 +109,74 @@ TEST(X11WindowSystem, AWarpMovesThePointerOnTheRootWindow)
     }
     // Off this server before it goes.
     selectWindowSystem("headless");
-    if (previous)
-        setenv("DISPLAY", saved.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
+    display.reset();
     XCloseDisplay(probe);
     EXPECT_TRUE(selected);
     EXPECT_EQ(result, platform::coregraphics::kCGErrorSuccess);
     EXPECT_EQ(x, 321);
     EXPECT_EQ(y, 234);
+}
+
+// Without a window manager the focus rests on PointerRoot, and the window under the pointer
+// gets pseudo-focus events (detail NotifyPointer) whenever the real focus moves to or from
+// PointerRoot; only the real ones are focus changes of the window.
+TEST(X11WindowSystem, OnlyRealFocusChangesReachTheWindowNotThePointerRootsPseudoFocus)
+{
+    x11::test::PrivateXServer server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    x11::test::ScopedDisplay display(server.display());
+    Display* probe = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(probe, nullptr);
+    {
+        std::unique_ptr<x11::X11WindowSystem> system = x11::X11WindowSystem::open();
+        ASSERT_NE(system, nullptr);
+        Recorder events;
+        auto window = system->createWindow({"focus", {40, 30, 40 + 64, 30 + 48}, false, true}, events);
+        ASSERT_NE(window, nullptr);
+        window->setVisible(true);
+        ASSERT_TRUE(pump(*system, [&] { return events.exposes > 0; }));
+        Window const id = x11::test::findWindow(probe, DefaultRootWindow(probe), "focus");
+        ASSERT_NE(id, 0u);
+
+        Window const root = DefaultRootWindow(probe);
+        // Everything the server sent the window before a close message has been handled once
+        // that message is.
+        auto settle = [&] {
+            int const closes = events.closes;
+            x11::test::sendDeleteWindow(probe, id);
+            return pump(*system, [&] { return events.closes > closes; });
+        };
+        struct Step {
+            char const* what;
+            std::function<void()> act;
+            std::vector<bool> focus; // every change reported so far
+        };
+        Step const steps[] = {
+            {"pointer in and out with the focus on PointerRoot", [&] {
+                 XSetInputFocus(probe, PointerRoot, RevertToPointerRoot, CurrentTime);
+                 XWarpPointer(probe, None, root, 0, 0, 0, 0, 60, 50);
+                 XWarpPointer(probe, None, root, 0, 0, 0, 0, 10, 10);
+                 XWarpPointer(probe, None, root, 0, 0, 0, 0, 60, 50);
+             }, {}},
+            {"focus from PointerRoot to the window under the pointer",
+                [&] { XSetInputFocus(probe, id, RevertToPointerRoot, CurrentTime); }, {true}},
+            {"focus back to PointerRoot, the pointer still in the window",
+                [&] { XSetInputFocus(probe, PointerRoot, RevertToPointerRoot, CurrentTime); }, {true, false}},
+            {"pointer out and in again", [&] {
+                 XWarpPointer(probe, None, root, 0, 0, 0, 0, 10, 10);
+                 XWarpPointer(probe, None, root, 0, 0, 0, 0, 60, 50);
+             }, {true, false}},
+            {"focus to the window again", [&] { XSetInputFocus(probe, id, RevertToPointerRoot, CurrentTime); },
+                {true, false, true}},
+        };
+        for (Step const& step : steps) {
+            step.act();
+            ASSERT_TRUE(settle()) << step.what;
+            EXPECT_EQ(events.focus, step.focus) << step.what;
+        }
+    }
+    XCloseDisplay(probe);
 }
 
 } // namespace

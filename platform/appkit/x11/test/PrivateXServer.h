@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,31 @@ public:
 private:
     pid_t m_pid = 0;
     std::string m_display;
+};
+
+// Points DISPLAY at another server (a private one) for its lifetime, so that the tests after
+// it find the display they were started with.
+class ScopedDisplay {
+public:
+    explicit ScopedDisplay(std::string const& display)
+        : m_had(std::getenv("DISPLAY") != nullptr)
+        , m_saved(m_had ? std::getenv("DISPLAY") : "")
+    {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ScopedDisplay(ScopedDisplay const&) = delete;
+    ScopedDisplay& operator=(ScopedDisplay const&) = delete;
+    ~ScopedDisplay()
+    {
+        if (m_had)
+            setenv("DISPLAY", m_saved.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    bool m_had;
+    std::string m_saved;
 };
 
 // Runs xdotool with the arguments while the main run loop keeps serving the program's windows;

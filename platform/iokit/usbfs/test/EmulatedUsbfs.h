@@ -154,8 +154,9 @@ public:
         if (::chmod(path.c_str(), 0) != 0)
             std::fprintf(stderr, "EmulatedUsbfs: cannot change the mode of %s: %s\n", path.c_str(), std::strerror(errno));
     }
-    // From now on the device's URBs fail with ENODEV, as those of a device that was unplugged.
-    void vanish(std::string const& node) { entry(node).vanished = true; }
+    // After `urbs` more control URBs, the device's URBs fail with ENODEV, as those of a device
+    // that was unplugged.
+    void vanish(std::string const& node, int urbs = 0) { entry(node).urbsBeforeVanishing = urbs; }
     // From now on the device never answers: its URBs stay in flight until discarded.
     void stopAnswering(std::string const& node) { entry(node).silent = true; }
     // The interfaces claimed now, and how many claims there were in all.
@@ -184,6 +185,7 @@ private:
         std::shared_ptr<sim::Device> device;
         UMockdevIoctlBase* handler = nullptr;
         std::atomic<bool> vanished{false};
+        std::atomic<int> urbsBeforeVanishing{-1}; // none: stays
         std::atomic<bool> silent{false};
         std::mutex mutex;
         std::deque<usbdevfs_urb*> done;
@@ -257,7 +259,7 @@ private:
             return TRUE;
         case USBDEVFS_CLAIMINTERFACE:
         case USBDEVFS_RELEASEINTERFACE: {
-            if (e.vanished) {
+            if (e.vanished || e.urbsBeforeVanishing == 0) {
                 umockdev_ioctl_client_complete(client, -1, ENODEV);
                 return TRUE;
             }
@@ -310,6 +312,10 @@ private:
     // device's behaviour; the answer is ready for the next reap.
     static void submit(Entry& e, UMockdevIoctlClient* client, usbdevfs_urb* urb)
     {
+        if (e.urbsBeforeVanishing == 0)
+            e.vanished = true;
+        else if (e.urbsBeforeVanishing > 0)
+            --e.urbsBeforeVanishing;
         if (e.vanished) {
             umockdev_ioctl_client_complete(client, -1, ENODEV);
             return;
