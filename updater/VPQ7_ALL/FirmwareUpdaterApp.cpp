@@ -1,5 +1,6 @@
 #include "updater/VPQ7_ALL/FirmwareUpdaterApp.h"
 
+#include "commons/compiled_resources/compiled_resources.h"
 #include "gp/message/Message.h"
 #include "ui/app/AppModule.h"
 #include "ui/event/EventIds.h"
@@ -8,14 +9,43 @@
 #include "ui/window/WindowBase.h"
 #include "updater/VPQ7_ALL/HelpAddresses.h"
 #include "updater/VPQ7_ALL/UpdateWizardMainWidget.h"
+#include "zwl/resource/ManagerContainer.h"
+#include "zwl/style/StyleSheetErrorsLogSource.h"
 #include "zwl/style/StyleSheetManager.h"
 #include "zwl/window/Window.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace ZV {
 
 namespace {
+
+constexpr char const* kStyleSheet = "FirmwareUpdaterStyles.txt";
+
+// The skin's sheet. When the skin in use has none at all (a skin folder without it), the copy
+// built into the program takes its place: the library's own sheet gives no sizes, and the window
+// would show nothing a user can work with. A sheet that exists but has errors is used as read
+// (with its errors reported).
+void loadStyleSheet()
+{
+    ZWL::StyleSheetManager* manager = ZWL::StyleSheetManager::get();
+    bool const found = manager->getManagerContainer().getResourceStream(kStyleSheet, ZWL::ManagerContainer::eStyleSheet, false) != nullptr;
+    manager->loadDefault(kStyleSheet);
+    if (found)
+        return;
+    try {
+        auto const data = zv::compiled_resources::resolve_resource_data(zv::symbol(kStyleSheet));
+        manager->getDefaultStyleSheet().createDirect(
+            GP::CharSequence<char>(reinterpret_cast<char const*>(data.data()), data.size()));
+        ZWL::StyleSheetErrorsLogSource::log(std::string("using the style sheet built into the program in place of the missing ") +
+                                            kStyleSheet);
+    } catch (std::runtime_error const&) {
+        // Not built into this program either: the library's own sheet stays.
+    }
+}
+
 constexpr int kWindowWidth = 627;
 constexpr int kWindowHeight = 335;
 constexpr UIA::u32 kStyleFixedSize = 0x1;
@@ -34,7 +64,7 @@ bool FirmwareUpdaterApp::init()
                                                                   UIA::ApplicationInstanceSingleton::eDefault))
         return false;
 
-    ZWL::StyleSheetManager::get()->loadDefault("FirmwareUpdaterStyles.txt");
+    loadStyleSheet();
 
     UIA::HMenuBar bar;
     bar.create();

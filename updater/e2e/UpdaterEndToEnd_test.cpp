@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <thread>
 
@@ -88,7 +89,8 @@ protected:
         xdotool({"mousemove", "1200", "1000"});
     }
 
-    std::unique_ptr<UpdaterProcess> start(Environment settings = {}, std::string const& name = "updater")
+    std::unique_ptr<UpdaterProcess> start(Environment settings = {}, std::string const& name = "updater",
+                                          std::string const& program = UpdaterProcess::kProgram)
     {
         fs::path const folder = m_folder / name;
         fs::create_directories(folder);
@@ -96,7 +98,7 @@ protected:
         // The single-instance test sees the programs of this test only, not those of tests
         // running beside it.
         settings.push_back({"XDG_RUNTIME_DIR", m_folder.string()});
-        return std::make_unique<UpdaterProcess>(s_server->display(), folder.string(), settings);
+        return std::make_unique<UpdaterProcess>(s_server->display(), folder.string(), settings, program);
     }
 
     static Window window(char const* title = kWindowTitle)
@@ -431,6 +433,74 @@ TEST_F(UpdaterEndToEnd, HelpOpensTheKnowledgeBaseInTheBrowser)
     std::getline(file, address);
     EXPECT_EQ(address, ZV_HELP_KNOWLEDGE_BASE_URL);
     EXPECT_TRUE(updater->running()) << "the Help item must not end the program";
+    EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
+    EXPECT_EQ(updater->waitForExit(20s), 0);
+}
+
+// Start-up with a skin folder in the working directory, which then replaces the bundle's skin
+// alone: the window comes up and works whatever the skin lacks, and what is wrong is reported on
+// standard error.
+struct SkinCase {
+    char const* name;
+    char const* sheet; // null: no style sheet
+    bool pictures;
+    bool fonts;
+    char const* reported;
+    bool looksAsUsual; // the update-available page as the program's own sheet draws it
+};
+
+class UpdaterStartsWithAFaultySkin : public UpdaterEndToEnd, public ::testing::WithParamInterface<SkinCase> {};
+
+TEST_P(UpdaterStartsWithAFaultySkin, StillShowsAWorkingWindow)
+{
+    SkinCase const& c = GetParam();
+    fs::path const skin = m_folder / "updater" / "skin";
+    fs::path const bundleSkin = fs::path(UpdaterProcess::kProgram).parent_path().parent_path() / "Resources" / "skin";
+    fs::create_directories(skin / "stylesheets");
+    if (c.sheet)
+        std::ofstream((skin / "stylesheets" / "FirmwareUpdaterStyles.txt").string()) << c.sheet;
+    for (auto const& [folder, wanted] : {std::pair{"pictures", c.pictures}, std::pair{"fonts", c.fonts}}) {
+        fs::create_directories(skin / folder);
+        for (auto const& entry : fs::directory_iterator(bundleSkin / folder))
+            if (wanted)
+                fs::copy_file(entry.path(), skin / folder / entry.path().filename());
+    }
+
+    auto updater = start();
+    EXPECT_TRUE(waitFor([] { return window() != 0 && pixel({5, 5}) != 0x1000000; }, 30s)) << "no window";
+    if (c.looksAsUsual)
+        expectPage(kUpdateAvailable);
+    std::this_thread::sleep_for(2s);
+    runTool({kWindowTool, "shot", kWindowTitle, (m_folder / "window.png").string()}, {{"DISPLAY", s_server->display()}});
+    closeBox(); // no update runs: the program ends without asking
+    EXPECT_EQ(updater->waitForExit(20s), 0);
+    EXPECT_NE(updater->errors().find(c.reported), std::string::npos) << updater->errors();
+    expectNoLeaks(*updater);
+}
+
+std::string const s_realSheet = [] {
+    std::ifstream file(ZV_SOURCE_DIR "/updater/skin/FirmwareUpdaterStyles.txt");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Skins, UpdaterStartsWithAFaultySkin,
+    ::testing::Values(SkinCase{"NoStyleSheet", nullptr, true, true, "using the style sheet built into the program", true},
+                      SkinCase{"BrokenStyleSheet", "Bar { height: 40;; }\n.x { a: 1; }\n* { background-color: rgb(1,2); }\n",
+                               true, true, "PARSER ERROR at line 1", false},
+                      SkinCase{"NoPicturesNoFonts", s_realSheet.c_str(), false, false, "pictures/device.png", false}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// Outside its bundle (no bundle, no skin folder) the program takes the skin built into it.
+TEST_F(UpdaterEndToEnd, OutsideItsBundleUsesTheSkinBuiltIntoIt)
+{
+    fs::path const program = m_folder / "VPQ7Updater";
+    fs::copy_file(UpdaterProcess::kProgram, program);
+    fs::permissions(program, fs::owner_all);
+    auto updater = start({}, "updater", program.string());
+    expectPage(kUpdateAvailable);
     EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
     EXPECT_EQ(updater->waitForExit(20s), 0);
 }

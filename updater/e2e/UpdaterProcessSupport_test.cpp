@@ -45,7 +45,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 
 } // namespace
 
-UpdaterProcess::UpdaterProcess(std::string const& display, std::string const& folder, Environment const& settings)
+UpdaterProcess::UpdaterProcess(std::string const& display, std::string const& folder, Environment const& settings,
+                               std::string const& program)
     : m_folder(folder)
 {
     Environment all{{"DISPLAY", display},
@@ -54,7 +55,7 @@ UpdaterProcess::UpdaterProcess(std::string const& display, std::string const& fo
                     {"ZV_SIM_REPORT", folder + "/report.txt"}};
     all.insert(all.end(), settings.begin(), settings.end());
     std::vector<std::string> environment = environmentWith(all);
-    std::vector<std::string> argv{ZV_BINARY_DIR "/bin/VPQ7 Updater.app/Contents/MacOS/VPQ7Updater"};
+    std::vector<std::string> argv{program};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

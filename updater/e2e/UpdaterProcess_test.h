@@ -21,8 +21,12 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // simulated device reports into report.txt at exit.
 class UpdaterProcess {
 public:
-    // Starts the updater on the display with the ZV_SIM_* settings (and any other variables) given.
-    UpdaterProcess(std::string const& display, std::string const& folder, Environment const& settings);
+    // Starts the updater (the program in its bundle unless another path is given) on the display
+    // with the ZV_SIM_* settings (and any other variables) given.
+    UpdaterProcess(std::string const& display, std::string const& folder, Environment const& settings,
+                   std::string const& program = kProgram);
+
+    static constexpr char const* kProgram = ZV_BINARY_DIR "/bin/VPQ7 Updater.app/Contents/MacOS/VPQ7Updater";
     ~UpdaterProcess();
     UpdaterProcess(UpdaterProcess const&) = delete;
     UpdaterProcess& operator=(UpdaterProcess const&) = delete;
