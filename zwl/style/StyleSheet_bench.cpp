@@ -271,7 +271,9 @@ void BM_SheetMemory(benchmark::State& state)
 BENCHMARK(BM_SheetMemory)->Iterations(1);
 
 // The updater's start: its sheet read and taken over, then the first lookups of every widget.
-void BM_UpdaterColdStart(benchmark::State& state)
+// With `fresh` set, each round starts a new library (built-in sheet, empty font and picture
+// caches) and the sheet's fonts are read from the skin as at a real start.
+void updaterStart(benchmark::State& state, bool fresh)
 {
     fs::path const& file = g_updaterSheet;
     if (file.empty()) {
@@ -279,8 +281,19 @@ void BM_UpdaterColdStart(benchmark::State& state)
         return;
     }
     fs::copy_file(file, g_skin->sheets / "FirmwareUpdaterStyles.txt", fs::copy_options::overwrite_existing);
+    fs::path const fonts = g_skin->root / "skin" / "fonts";
+    fs::create_directories(fonts);
+    for (char const* font : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"}) {
+        boost::system::error_code error;
+        fs::copy_file(fs::path("/usr/share/fonts/truetype/liberation2") / font, fonts / font,
+                      fs::copy_options::overwrite_existing, error);
+    }
     WidgetTree tree;
     for (auto _ : state) {
+        if (fresh) {
+            Lib::deInit();
+            Lib::init();
+        }
         StyleSheet sheet(*ManagerContainer::get());
         sheet.load("FirmwareUpdaterStyles.txt");
         for (auto const& widget : tree.widgets)
@@ -288,7 +301,16 @@ void BM_UpdaterColdStart(benchmark::State& state)
                 benchmark::DoNotOptimize(sheet.findProperty(*widget, name));
     }
 }
+void BM_UpdaterColdStart(benchmark::State& state)
+{
+    updaterStart(state, true);
+}
+void BM_UpdaterSheetAndLookups(benchmark::State& state)
+{
+    updaterStart(state, false);
+}
 BENCHMARK(BM_UpdaterColdStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdaterSheetAndLookups)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
