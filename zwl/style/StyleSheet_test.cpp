@@ -4,8 +4,10 @@
 #include "zwl/style/StyleSheet.h"
 
 #include "ui/font/Font.h"
+#include "ui/picture/Picture.h"
 #include "zwl/Core/Lib.h"
 #include "zwl/resource/ManagerContainer.h"
+#include "zwl/resource/testsupport/TestPictures.h"
 #include "zwl/resource/testsupport/TestSkin.h"
 #include "zwl/style/PropertyNames.h"
 #include "zwl/style/StyleSheetManager.h"
@@ -136,6 +138,23 @@ TEST_F(StyleSheetTest, PicturesAndDisplacementsAreMadePerRule)
     EXPECT_TRUE(test::sameValue(valueOf(sheet, plain, "text-displacement"), GP::Point(0, 4)));
     // The declarations themselves stay ordinary properties.
     EXPECT_TRUE(test::sameValue(valueOf(sheet, plain, "image"), std::string("p.png")));
+}
+
+// The picture is read with the rule's picture properties; a negative frame count is not one.
+TEST_F(StyleSheetTest, PicturePropertiesReachThePicture)
+{
+    m_root.write("skin/pictures/p.png", TestPictures::solidPng(8, 12, 0xFF00FF00));
+    auto const sheet = sheetOf("A { image: url('p.png'); animations: 3; fixed-top: 2; }\n"
+                               "B { image: url('p.png'); animations: -2; }");
+    ClassWidget a("A"), b("B");
+    UIA::Picture const* framed = sheet.findProperty(a, properties::picture)->get<LazyPicture>()->resolve(1.0f);
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->getNumAnimations(), 3u);
+    EXPECT_EQ(framed->getFixedTop(), 2);
+    EXPECT_TRUE(framed->isVertResizable());
+    UIA::Picture const* plain = sheet.findProperty(b, properties::picture)->get<LazyPicture>()->resolve(1.0f);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getNumAnimations(), 0u);
 }
 
 TEST_F(StyleSheetTest, ReloadingClearsTheCache)
