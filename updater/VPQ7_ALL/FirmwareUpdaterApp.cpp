@@ -92,7 +92,11 @@ bool FirmwareUpdaterApp::init()
     data.flags |= UIA::Window::CreateData::kFlagSize | UIA::Window::CreateData::kFlagMainWindow;
     data.style = kStyleFixedSize;
     data.rect = GP::Rect(0, 0, kWindowWidth, kWindowHeight);
-    window->create(data);
+    // Without its window the program could not be used or even quit by the user: it ends.
+    if (!window->create(data)) {
+        delete window;
+        return false;
+    }
     window->setWindowIcon(UIA::AppModule::getCurrentModule(), 1);
     window->show(true);
     return true;
