@@ -164,9 +164,8 @@ protected:
         args.insert(args.begin(), "xdotool");
         ASSERT_TRUE(runTool(args, {{"DISPLAY", s_server->display()}})) << "xdotool failed";
     }
-    // Clicks, then moves the pointer off the buttons so that none shows its hover face. The
-    // pointer rests a moment before the click: without a window manager, a click that follows
-    // the pointer into the window at once is sometimes not delivered as a click.
+    // Clicks with the pointer resting a moment over the spot, as a user's does, then moves it off
+    // the buttons so that none shows its hover face.
     void click(Point p, char const* title = kWindowTitle)
     {
         std::string const w = std::to_string(window(title));
@@ -174,20 +173,12 @@ protected:
         if (window())
             xdotool({"mousemove", "--window", std::to_string(window()), "5", "330"});
     }
-    // Clicks until the click has had its effect, at most three times, eight seconds apart (a
-    // step may block the program for 2.5 s by design). A second click on a button that has
-    // already acted reaches a page where that button is hidden or idle. Repeating works around
-    // clicks that, with no window manager running, now and then do not reach the button as a
-    // click; each repeat is noted on standard error.
+    // Clicks and waits until the click has had its effect (a step may block the program for
+    // 2.5 s by design).
     bool clickUntil(Point p, std::function<bool()> const& done, char const* title = kWindowTitle)
     {
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            click(p, title);
-            if (waitFor(done, 8s))
-                return true;
-            std::fprintf(stderr, "click at (%d, %d) had no effect (attempt %d)\n", p.x, p.y, attempt);
-        }
-        return false;
+        click(p, title);
+        return waitFor(done, 15s);
     }
     bool clickUntilPage(Point p, Page const& page) { return clickUntil(p, [&] { return shows(page); }); }
     bool clickUntilExit(Point p, UpdaterProcess& updater) { return clickUntil(p, [&] { return !updater.running(); }); }
