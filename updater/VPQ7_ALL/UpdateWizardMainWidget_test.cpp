@@ -177,6 +177,8 @@ struct FoundCase {
     char const* state;
 };
 
+void PrintTo(FoundCase const& c, std::ostream* out) { *out << c.installed; }
+
 class WizardFoundTest : public WizardTest, public ::testing::WithParamInterface<FoundCase> {};
 
 TEST_P(WizardFoundTest, ComparesTheInstalledVersion)
@@ -267,6 +269,8 @@ struct EndCase {
     std::int32_t state;
     char const* text; // the part of the info text that tells the outcome
 };
+
+void PrintTo(EndCase const& c, std::ostream* out) { *out << c.name; }
 
 class WizardEndTest : public WizardTest, public ::testing::WithParamInterface<EndCase> {};
 

@@ -305,6 +305,8 @@ struct QuitCase {
     bool yes;
 };
 
+void PrintTo(QuitCase const& c, std::ostream* out) { *out << c.name; }
+
 class UpdaterQuitDuringUpdate : public UpdaterEndToEnd, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(UpdaterQuitDuringUpdate, AsksAndObeysTheAnswer)
@@ -439,6 +441,8 @@ struct SkinCase {
     char const* reported;
     bool looksAsUsual; // the update-available page as the program's own sheet draws it
 };
+
+void PrintTo(SkinCase const& c, std::ostream* out) { *out << c.name; }
 
 class UpdaterStartsWithAFaultySkin : public UpdaterEndToEnd, public ::testing::WithParamInterface<SkinCase> {};
 
