@@ -51,16 +51,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecificityCase{"Bar.x Button:down:!over", 0x10000 + 1 + 1 + 512},
                       SpecificityCase{"Button:hover", 1},
                       // Each field saturates instead of carrying into the next stronger one.
-                      SpecificityCase{repeated("*#a", 256), 0xFF000000u},
-                      SpecificityCase{repeated("*.a", 300), 0xFF0000u},
                       SpecificityCase{manyAttributes(16), 15 * 16 + 1},
                       SpecificityCase{repeated("A", 16), 15}));
 
+// A selector of `parts` parts, each with an id or a style.
+Selector builtSelector(int parts, bool ids)
+{
+    Selector selector(0, "built");
+    std::string const name = "a";
+    selector.getClassSelector().set("", ids ? "" : name, ids ? name : "");
+    for (int i = 1; i < parts; ++i) {
+        Selector::tParentSelector parent;
+        (ids ? parent.id : parent.style) = zv::symbol(name);
+        selector.getParents().push_back(parent);
+    }
+    return selector;
+}
+
 // 256 ids no longer wrap to nothing, and 16 attribute names or classes stay below one state or
-// one attribute name more.
+// one attribute name more. (Sheets give at most 64 parts; selectors built in code may have more.)
 TEST(SelectorSpecificity, NoNumberOfWeakerPartsOutranksAStrongerOne)
 {
-    EXPECT_GT(selectorOf(repeated("*#a", 256)).getSpecifity(), selectorOf("*#a").getSpecifity());
+    EXPECT_EQ(builtSelector(256, true).getSpecifity(), 0xFF000000u);
+    EXPECT_EQ(builtSelector(300, false).getSpecifity(), 0xFF0000u);
+    EXPECT_GT(builtSelector(256, true).getSpecifity(), selectorOf("*#a").getSpecifity());
+    EXPECT_LT(builtSelector(256, false).getSpecifity(), selectorOf("*#a").getSpecifity());
     EXPECT_LT(selectorOf(manyAttributes(16)).getSpecifity(), selectorOf("A:down").getSpecifity());
     EXPECT_LT(selectorOf(repeated("A", 16)).getSpecifity(), selectorOf("A[x=y]").getSpecifity());
 }

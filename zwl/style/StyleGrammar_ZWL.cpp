@@ -69,6 +69,7 @@ struct StyleGrammar::tImpl {
 
     StyleParser2::tSimpleSelector m_simple;
     std::vector<StyleParser2::tSimpleSelector> m_chain;
+    bool m_chainTooLong = false; // more simple selectors than a selector may have
     std::string m_declarationName;
     StyleParser2::tPropertyValue m_declarationValue; // no value until the first declaration ends
     StyleParser2::tRule m_rule;
@@ -312,8 +313,12 @@ void StyleGrammar::tImpl::formColor(bool withAlpha)
 void StyleGrammar::tImpl::finishSimpleSelector()
 {
     StyleParser2::tSimpleSelector& s = m_simple;
-    if (!s.type.empty() || !s.style.empty() || !s.id.empty() || !s.attributes.empty() || !s.states.empty())
-        m_chain.push_back(s);
+    if (!s.type.empty() || !s.style.empty() || !s.id.empty() || !s.attributes.empty() || !s.states.empty()) {
+        if (m_chain.size() < StyleParser2::sc_maxSelectorParts)
+            m_chain.push_back(s);
+        else
+            m_chainTooLong = true;
+    }
     s = StyleParser2::tSimpleSelector();
 }
 
@@ -321,6 +326,12 @@ void StyleGrammar::tImpl::finishSimpleSelector()
 // right to left, become its parent parts, each with the relation of the part to its right.
 void StyleGrammar::tImpl::finishSelector()
 {
+    if (m_chainTooLong) {
+        report(fmt::format("selector of more than {} parts ignored", StyleParser2::sc_maxSelectorParts));
+        m_chainTooLong = false;
+        m_chain.clear();
+        return;
+    }
     if (m_chain.empty())
         return;
     auto classText = [](StyleParser2::tSimpleSelector const& s) -> std::string {

@@ -305,6 +305,36 @@ TEST(StyleRecovery, AnUnfinishedSimpleSelectorIsDropped)
     EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(1, "Expecting Identifier")});
 }
 
+// Bounds against hostile sheets: selectors deeper than any widget tree are dropped, and the
+// messages of one load are capped (reading goes on).
+TEST(StyleBounds, ASelectorOfTooManyPartsIsDropped)
+{
+    std::string longest = "A";
+    for (std::size_t i = 1; i < StyleParser2::sc_maxSelectorParts; ++i)
+        longest += " B";
+    auto const kept = parseText(longest + " { x: 1; }");
+    ASSERT_EQ(kept.rules().size(), 1u);
+    EXPECT_EQ(kept.rules()[0].selectors[0].getParents().size(), StyleParser2::sc_maxSelectorParts - 1);
+
+    auto const dropped = parseText(longest + " C, D { x: 1; }");
+    ASSERT_EQ(dropped.rules().size(), 1u);
+    ASSERT_EQ(dropped.rules()[0].selectors.size(), 1u);
+    EXPECT_EQ(describeSelector(dropped.rules()[0].selectors[0]), "D");
+    EXPECT_EQ(dropped.messages(), std::vector<std::string>{at(1, "selector of more than 64 parts ignored")});
+}
+
+TEST(StyleBounds, MessagesOfOneLoadAreCapped)
+{
+    std::string text;
+    for (std::size_t i = 0; i < StyleParser2::sc_maxErrorMessages + 5; ++i)
+        text += ".x\n";
+    auto const parsed = parseText(text + "A { x: 1; }");
+    EXPECT_EQ(parsed.rules().size(), 1u); // reading went on to the end
+    auto const messages = parsed.messages();
+    ASSERT_EQ(messages.size(), StyleParser2::sc_maxErrorMessages + 1);
+    EXPECT_EQ(messages.back(), "more than 1000 errors: further messages dropped");
+}
+
 // Resynchronisation characters inside comments do not count.
 TEST(StyleRecovery, ResynchronisationSkipsComments)
 {

@@ -204,10 +204,18 @@ void StyleParser2::addErrorMessage(std::uint32_t line, std::string const& text)
     addErrorMessage(m_currentFile.string(), line, text);
 }
 
+// A hostile sheet can hold an error every few bytes: past the cap, messages are counted, not
+// filed, so a load's messages stay readable and bounded. Reading and recovery go on unchanged.
 void StyleParser2::addErrorMessage(std::string const& fileName, std::uint32_t line, std::string const& text)
 {
-    m_errors[fileName].emplace(line, text);
-    StyleSheetErrorsLogSource::log(fmt::format("Stylesheet error: {0}:{1} - {2}", fileName, line, text));
+    ++m_errorCount;
+    if (m_errorCount > sc_maxErrorMessages + 1)
+        return;
+    std::string const message = m_errorCount <= sc_maxErrorMessages
+        ? text
+        : fmt::format("more than {} errors: further messages dropped", sc_maxErrorMessages);
+    m_errors[fileName].emplace(line, message);
+    StyleSheetErrorsLogSource::log(fmt::format("Stylesheet error: {0}:{1} - {2}", fileName, line, message));
 }
 
 } // namespace ZV::ZWL

@@ -78,6 +78,10 @@ public:
     // most this deep.
     static constexpr long long sc_maxSheetSize = 4 * 1024 * 1024;
     static constexpr unsigned sc_maxImportDepth = 16;
+    // A selector of more parts than this is dropped with an error (no widget tree is that deep).
+    static constexpr std::size_t sc_maxSelectorParts = 64;
+    // Messages filed per load; after the last one a single notice says that more were dropped.
+    static constexpr std::size_t sc_maxErrorMessages = 1000;
 
     // The owner opens imported sheets through its manager container; without one, imports are
     // read as files beside the importing file.
@@ -129,6 +133,7 @@ private:
     // written differently is still found.
     std::set<std::string> m_imported;
     unsigned m_importDepth = 0;
+    std::size_t m_errorCount = 0;
 };
 
 } // namespace ZV::ZWL

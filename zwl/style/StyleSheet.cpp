@@ -170,6 +170,19 @@ std::vector<Property> RuleExtras::makeProperties(ManagerContainer& container) co
     return made;
 }
 
+// What taking the rule over stores: each selector's parts and attribute names, once for each
+// declaration and each value made for the rule (at most five).
+std::size_t weightOf(StyleParser2::tRule const& rule)
+{
+    std::size_t selectors = 0;
+    for (Selector const& selector : rule.selectors) {
+        selectors += 1 + selector.getAttributeSelector().getNameCount();
+        for (Selector::tParentSelector const& parent : selector.getParents())
+            selectors += 1 + parent.attributes.getNameCount();
+    }
+    return selectors * (rule.declarations.size() + 5);
+}
+
 } // namespace
 
 StyleSheet::StyleSheet(ManagerContainer& container) : m_pContainer(&container)
@@ -220,7 +233,17 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
     m_rules.clear();
     m_temporary.clear();
     clearCache();
+    std::size_t weight = 0;
     for (StyleParser2::tRule const& rule : parser.getRules()) {
+        std::size_t const ruleWeight = weightOf(rule);
+        if (ruleWeight > sc_maxRuleWeight - weight) {
+            parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
+                                   fmt::format("PARSER ERROR at line {}: stylesheet too complex: this rule and the "
+                                               "ones after it are ignored",
+                                               rule.line));
+            break;
+        }
+        weight += ruleWeight;
         RuleExtras extras;
         for (Property const& declaration : rule.declarations) {
             if (auto const refusal = refusedResourceName(declaration))

@@ -38,6 +38,12 @@ public:
     // Per file name, the messages by line (equal lines in the order they were filed).
     using tErrors = std::map<std::string, std::multimap<std::uint32_t, std::string>>;
 
+    // Every declaration of a rule is stored once per selector of the rule, so a hostile sheet
+    // could ask for (selectors x declarations) copies. Rules are taken over while the sum of
+    // (selector parts and attribute names) x (declarations) stays within this budget; the rule
+    // that would exceed it and all after it are dropped with an error.
+    static constexpr std::size_t sc_maxRuleWeight = 500000;
+
     explicit StyleSheet(ManagerContainer& container);
     // The copy has the rules and an empty cache: references into the source's rules are never
     // shared. Its errors start empty.

@@ -312,6 +312,42 @@ void BM_UpdaterSheetAndLookups(benchmark::State& state)
 BENCHMARK(BM_UpdaterColdStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdaterSheetAndLookups)->Unit(benchmark::kMillisecond);
 
+// Hostile sheets of nearly the size limit, read and taken over: the worst cost one load can have.
+std::string hostileSheet(int kind)
+{
+    std::size_t const n = StyleParser2::sc_maxSheetSize - 64;
+    auto repeat = [n](std::string const& piece) {
+        std::string text;
+        while (text.size() + piece.size() < n)
+            text += piece;
+        return text;
+    };
+    switch (kind) {
+    case 0:
+        return repeat("/*");
+    case 1:
+        return repeat(".x\n");
+    case 2:
+        return "A" + repeat(" B") + " { x: 1; }";
+    case 3:
+        return repeat("A :: ") + "B { x: 1; }";
+    default:
+        return "A" + std::string(n, ' ') + "{ x: 1; }";
+    }
+}
+void BM_HostileSheet(benchmark::State& state)
+{
+    std::string const text = hostileSheet(int(state.range(0)));
+    for (auto _ : state) {
+        StyleSheet sheet(*ManagerContainer::get());
+        StyleParser2 parser(&sheet);
+        parser.processBuffer(text, "hostile");
+        sheet.transferParsedRules(parser);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+BENCHMARK(BM_HostileSheet)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)

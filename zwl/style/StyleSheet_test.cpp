@@ -10,6 +10,7 @@
 #include "zwl/resource/testsupport/TestPictures.h"
 #include "zwl/resource/testsupport/TestSkin.h"
 #include "zwl/style/PropertyNames.h"
+#include "zwl/style/StyleParser2.h"
 #include "zwl/style/StyleSheetManager.h"
 #include "zwl/style/StyleTestSupport.h"
 #include "zwl/widget/Pane.h"
@@ -155,6 +156,30 @@ TEST_F(StyleSheetTest, PicturePropertiesReachThePicture)
     UIA::Picture const* plain = sheet.findProperty(b, properties::picture)->get<LazyPicture>()->resolve(1.0f);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->getNumAnimations(), 0u);
+}
+
+// Each declaration is stored once per selector: a rule whose copies would exceed the budget is
+// dropped with the ones after it.
+TEST_F(StyleSheetTest, RulesBeyondTheComplexityBudgetAreDropped)
+{
+    std::string selectors = "A";
+    for (int i = 0; i < 999; ++i)
+        selectors += ", A";
+    std::string declarations;
+    for (int i = 0; i < 600; ++i)
+        declarations += "x: 1; ";
+    StyleSheet sheet(container());
+    StyleParser2 parser(&sheet);
+    ASSERT_TRUE(parser.processString("B { y: 1; }\n" + selectors + " {" + declarations + "}\nC { z: 1; }"));
+    sheet.transferParsedRules(parser);
+    ClassWidget a("A"), b("B"), c("C");
+    EXPECT_NE(sheet.findProperty(b, name("y")), nullptr);
+    EXPECT_EQ(sheet.findProperty(a, name("x")), nullptr);
+    EXPECT_EQ(sheet.findProperty(c, name("z")), nullptr);
+    ASSERT_EQ(parser.getErrors().size(), 1u);
+    EXPECT_THAT(parser.getErrors().begin()->second,
+                ElementsAre(std::pair<std::uint32_t const, std::string>(
+                    2u, "PARSER ERROR at line 2: stylesheet too complex: this rule and the ones after it are ignored")));
 }
 
 TEST_F(StyleSheetTest, ReloadingClearsTheCache)
