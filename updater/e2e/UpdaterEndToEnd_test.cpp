@@ -83,8 +83,6 @@ protected:
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         fs::permissions(m_folder, fs::owner_all); // private, as a runtime folder must be
-        // The stand-in's dialogs keep fontconfig's configuration for the life of the process.
-        std::ofstream(m_folder / "lsan.supp") << "leak:libfontconfig.so\n";
         // The pointer starts away from where the window will be, so no button starts hovered.
         xdotool({"mousemove", "1200", "1000"});
     }
@@ -94,7 +92,6 @@ protected:
     {
         fs::path const folder = m_folder / name;
         fs::create_directories(folder);
-        settings.push_back({"LSAN_OPTIONS", "suppressions=" + (m_folder / "lsan.supp").string()});
         // The single-instance test sees the programs of this test only, not those of tests
         // running beside it.
         settings.push_back({"XDG_RUNTIME_DIR", m_folder.string()});
