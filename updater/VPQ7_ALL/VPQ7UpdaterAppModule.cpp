@@ -3,7 +3,7 @@
 #include "gp/filetypes/FileTypeMacMagic.h"
 #include "gp/src/Common/Init_GP.h"
 #include "ui/app/Lib.h"
-#include "updater/VPQ7_ALL/FirmwareUpdaterApp.h"
+#include "updater/wizard_gui_ALL/FirmwareUpdaterApp.h"
 #include "zwl/Core/Lib.h"
 #include "zwl/style/StyleSheetErrorsLogSource.h"
 

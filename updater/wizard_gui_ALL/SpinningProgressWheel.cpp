@@ -1,6 +1,6 @@
-#include "updater/VPQ7_ALL/SpinningProgressWheel.h"
+#include "updater/wizard_gui_ALL/SpinningProgressWheel.h"
 
-#include "updater/VPQ7_ALL/WizardAttributes.h"
+#include "updater/wizard_gui_ALL/WizardAttributes.h"
 
 #include "gp/string/Format.h"
 

@@ -1,10 +1,10 @@
-#include "updater/VPQ7_ALL/UpdateWizardMainWidget.h"
+#include "updater/wizard_gui_ALL/UpdateWizardMainWidget.h"
 
 #include "gp/string/Format.h"
 #include "platform/darwin/Clock.h"
 #include "ui/app/Application.h"
-#include "updater/VPQ7_ALL/ControlWithLabel.h"
-#include "updater/VPQ7_ALL/WizardAttributes.h"
+#include "updater/wizard_gui_ALL/ControlWithLabel.h"
+#include "updater/wizard_gui_ALL/WizardAttributes.h"
 
 #include <chrono>
 #include <utility>

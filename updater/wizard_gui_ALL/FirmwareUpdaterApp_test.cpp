@@ -1,7 +1,7 @@
 // The application's start on the headless window system: the window it makes, and the start
 // that ends when no window can be made.
 
-#include "updater/VPQ7_ALL/FirmwareUpdaterApp.h"
+#include "updater/wizard_gui_ALL/FirmwareUpdaterApp.h"
 
 #include "zwl/window/WidgetTestSupport_test.h"
 

@@ -1,4 +1,4 @@
-#include "updater/VPQ7_ALL/FirmwareUpdaterApp.h"
+#include "updater/wizard_gui_ALL/FirmwareUpdaterApp.h"
 
 #include "commons/compiled_resources/compiled_resources.h"
 #include "gp/message/Message.h"
@@ -7,8 +7,8 @@
 #include "ui/external/External.h"
 #include "ui/menu/HMenu.h"
 #include "ui/window/WindowBase.h"
-#include "updater/VPQ7_ALL/HelpAddresses.h"
-#include "updater/VPQ7_ALL/UpdateWizardMainWidget.h"
+#include "updater/wizard_gui_ALL/HelpAddresses.h"
+#include "updater/wizard_gui_ALL/UpdateWizardMainWidget.h"
 #include "zwl/resource/ManagerContainer.h"
 #include "zwl/style/StyleSheetErrorsLogSource.h"
 #include "zwl/style/StyleSheetManager.h"

@@ -2,11 +2,11 @@
 // scripted callbacks in place of the update logic: every state, both buttons, the worker's
 // result values, the version comparison, the wheel's twelve frames and the About overlay.
 
-#include "updater/VPQ7_ALL/UpdateWizardMainWidget.h"
+#include "updater/wizard_gui_ALL/UpdateWizardMainWidget.h"
 
 #include "platform/darwin/Clock.h"
 #include "updater/VPQ7_ALL/VPQ7UpdaterAppModule.h"
-#include "updater/VPQ7_ALL/WizardAttributes.h"
+#include "updater/wizard_gui_ALL/WizardAttributes.h"
 #include "zwl/window/WidgetTestSupport_test.h"
 
 #include <gtest/gtest.h>

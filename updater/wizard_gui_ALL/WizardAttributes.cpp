@@ -1,4 +1,4 @@
-#include "updater/VPQ7_ALL/WizardAttributes.h"
+#include "updater/wizard_gui_ALL/WizardAttributes.h"
 
 namespace ZV::WizardAttributes {
 

@@ -11,7 +11,7 @@
 // block the main thread by design: switching the device into update mode (up to the 2.5 s of the
 // DFU reconnection) and the 5 s before the second search after a download.
 
-#include "updater/VPQ7_ALL/SpinningProgressWheel.h"
+#include "updater/wizard_gui_ALL/SpinningProgressWheel.h"
 #include "usb/device/USBDeviceInfo.h"
 #include "zwl/widgets/Bar.h"
 #include "zwl/widgets/Button.h"
