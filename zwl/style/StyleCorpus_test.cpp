@@ -1,5 +1,7 @@
-// Replays the fuzz target's seeds and the minimised inputs it once failed on (testdata/regressions)
-// through the same road: read to the end, rules taken over by a sheet.
+// The fuzz target's seeds are real sheets, and the minimised inputs it keeps as regressions
+// (StyleParser_fuzz_regressions: edge cases of the recovery rules, the bounds against hostile
+// sheets, and every input it ever failed on) are read to their end, not merely survived, on the
+// same road: read, rules taken over by a sheet.
 
 #include "zwl/Core/Lib.h"
 #include "zwl/resource/ManagerContainer.h"
@@ -21,13 +23,14 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-fs::path const s_testdata = fs::path(ZV_SOURCE_DIR) / "zwl/style/testdata";
+fs::path const s_style = fs::path(ZV_SOURCE_DIR) / "zwl/style";
+fs::path const s_testdata = s_style / "testdata";
 
 std::vector<fs::path> filesIn(fs::path const& folder)
 {
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder), end; it != end; ++it)
-        if (fs::is_regular_file(it->path()) && it->path().extension() != ".md")
+        if (fs::is_regular_file(it->path()))
             files.push_back(it->path());
     return files;
 }
@@ -58,7 +61,7 @@ protected:
 
 TEST_F(StyleCorpus, RegressionInputsAreReadToTheirEnd)
 {
-    for (fs::path const& file : filesIn(s_testdata / "regressions"))
+    for (fs::path const& file : filesIn(s_style / "StyleParser_fuzz_regressions"))
         EXPECT_TRUE(replay(bytesOf(file))) << file;
 }
 
