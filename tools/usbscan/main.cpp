@@ -3,8 +3,8 @@
 // when none was. With ZV_USB_BUS=sim it scans the simulated bus, on which it first plugs a
 // simulated Vireo Pilota Q7 in application mode.
 
+#include "platform/firmware/sim/PlugVireoPilotaQ7.h"
 #include "platform/iokit/Backends.h"
-#include "tools/usbscan/SimulatedVireo.h"
 #include "usb/db/USBDeviceDB.h"
 #include "usb/discovery/USBDeviceFactory.h"
 
@@ -65,8 +65,13 @@ int main()
 {
     char const* bus = platform::iokit::currentBusName();
     std::shared_ptr<platform::iokit::sim::Device> simulated;
-    if (std::strcmp(bus, "sim") == 0)
-        simulated = usbscan::plugSimulatedVireo();
+    if (std::strcmp(bus, "sim") == 0) {
+        // The same simulated firmware the update tests drive, in application mode.
+        platform::firmware::sim::VireoPilotaQ7::Settings settings;
+        settings.vendorId = db::kVendorId;
+        settings.productId = db::kVireoPilotaQ7ProductId;
+        simulated = platform::firmware::sim::plugVireoPilotaQ7(settings);
+    }
 
     std::printf("Scanning the %s bus for vendor %04x (Vireo Pilota Q7: product %04x, DFU mode %04x)\n", bus,
                 db::kVendorId, db::kVireoPilotaQ7ProductId, db::dfuProductIdOf(db::kVireoPilotaQ7ProductId));

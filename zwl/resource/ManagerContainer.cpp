@@ -1,0 +1,207 @@
+#include "zwl/resource/ManagerContainer.h"
+
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
+
+#include "commons/system/current_bundle.h"
+#include "gp/app/DSOHandle.h"
+#include "gp/stream/FileStream.h"
+#include "gp/stream/ResourceStream.h"
+#include "platform/foundation/bundle/Bundle.h"
+#include "ui/font/FontEngine.h"
+#include "ui/picture/Picture.h"
+#include "ui/resource/HiDPI.h"
+#include "zwl/Core/Lib.h"
+#include "zwl/resource/ResourceName.h"
+#include "zwl/style/StyleSheetErrorsLogSource.h"
+#include "zwl/style/StyleSheetManager.h"
+
+namespace ZV::ZWL {
+
+namespace bfs = boost::filesystem;
+
+char const* const ManagerContainer::s_pResTypePath[3] = {"pictures", "stylesheets", "fonts"};
+char const* const ManagerContainer::s_pResTypes[3] = {"PICTURE", "STYLESHEET", "TTFd"};
+
+namespace {
+
+// Anything at the path counts, a folder or any other kind of entry; a status that cannot be
+// read counts as nothing.
+bool entryExists(bfs::path const& path) {
+  boost::system::error_code error;
+  return bfs::exists(bfs::status(path, error)) && !error;
+}
+
+std::shared_ptr<GP::Stream> openForReading(bfs::path const& path) {
+  auto stream = std::make_shared<GP::FileStream>();
+  if (!stream->getFileStorage().open(path, GP::IStorage::eAccessRead, GP::IStorage::eLockNone)) return nullptr;
+  return stream;
+}
+
+// Borders come from style sheets. No picture is 2^27 pixels wide (the picture code caps them far
+// below), so holding them within +-2^27 changes no real picture, and keeps the picture code's
+// sums of borders and extents (a frame less both its borders), also of copies scaled up to 4
+// times, within 32 bits.
+int32_t scaledBorder(int32_t value, float scale) {
+  constexpr double kLimit = double(1 << 27);
+  return int32_t(std::clamp(std::round(double(value) * double(scale)), -kLimit, kLimit));
+}
+
+} // namespace
+
+bool tCompareFontCreateData::operator()(UIA::Font::CreateData const& a, UIA::Font::CreateData const& b) const {
+  return std::tie(a.resourceId, a.size, a.style, a.name) < std::tie(b.resourceId, b.size, b.style, b.name);
+}
+
+bool ManagerContainer::tPictureKey::operator<(tPictureKey const& other) const {
+  auto fields = [](tPictureKey const& k) {
+    UIA::PictureProperties const& p = k.properties;
+    return std::make_tuple(std::string_view(k.url), int32_t(p.getNumAnimations()), p.getFixedTop(), p.getFixedBottom(),
+                           p.getFixedLeft(), p.getFixedRight(), uint32_t(p.getAnimationOrientation()),
+                           p.getResizeFlags() & 3u);
+  };
+  return fields(*this) < fields(other);
+}
+
+ManagerContainer::ManagerContainer()
+    : m_styleSheetManager(std::make_unique<StyleSheetManager>(*this)), m_self(std::make_shared<ManagerContainer*>(this)) {}
+
+ManagerContainer::~ManagerContainer() = default;
+
+ManagerContainer* ManagerContainer::get() { return Lib::getManagerContainer(); }
+
+void ManagerContainer::decideResourceLocation() {
+  // A program outside any bundle has no folder beside its bundle and no bundle skin.
+  bfs::path const& bundle = zv::system::get_current_bundle_path();
+  m_resourceLocation = eBundle;
+  if (Lib::getSearchSkinDirectory()) {
+    if (!bundle.empty() && entryExists(bundle.parent_path() / "skin")) {
+      m_resourceLocation = eSkinFolder;
+      m_skinPath = bundle.parent_path() / "skin";
+      return;
+    }
+    boost::system::error_code error;
+    bfs::path const inWorkingDirectory = bfs::current_path(error) / "skin";
+    if (!error && entryExists(inWorkingDirectory)) {
+      m_resourceLocation = eSkinFolder;
+      m_skinPath = inWorkingDirectory;
+      return;
+    }
+  }
+  m_noBundleSkin = bundle.empty() || !entryExists(bundle / "Contents" / "Resources" / "skin");
+}
+
+std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(GP::CharSequence<char> const& name, eResourceType type,
+                                                                bool report) {
+  if (m_resourceLocation == eUndecided) decideResourceLocation();
+  if (type < ePicture || type > eFont) return nullptr;
+  const std::string text = name.str();
+  // Names come from style sheets, which may come from outside the program: a name never
+  // leaves the folder it is looked up in, whichever location is in use.
+  if (auto refusal = whyResourceNameIsRefused(text)) {
+    if (report) StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - refused {}", *refusal));
+    return nullptr;
+  }
+  if (m_resourceLocation == eSkinFolder) return getStreamFromSkinFolder(text, type, report);
+  if (!m_noBundleSkin)
+    if (auto stream = getStreamFromBundleResources(text, type, report)) return stream;
+  return getStreamFromGPResources(text, type, report);
+}
+
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromSkinFolder(std::string const& name, eResourceType type,
+                                                                      bool report) const {
+  bfs::path const path = m_skinPath / s_pResTypePath[type] / name;
+  if (auto stream = openForReading(path)) return stream;
+  if (report)
+    StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - can't find resource: {0}", path.string()));
+  return nullptr;
+}
+
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromBundleResources(std::string const& name, eResourceType type,
+                                                                           bool report) const {
+  platform::foundation::Bundle const* bundle = GP::getCurrentDSOHandle();
+  if (!bundle) return nullptr;
+  const std::string resources = bundle->resourcesPath();
+  if (resources.empty()) return nullptr;
+  if (auto stream = openForReading(bfs::path(resources) / "skin" / s_pResTypePath[type] / name)) return stream;
+  if (report)
+    StyleSheetErrorsLogSource::log(
+        fmt::format("ZWL::ManagerContainer::getResourceStream - warning: can't load resource {} from app bundle", name));
+  return nullptr;
+}
+
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(std::string const& name, eResourceType type,
+                                                                       bool report) const {
+  // The resource storage falls back to the compiled resource of the name by itself.
+  auto stream = std::make_shared<GP::ResourceStream>();
+  if (stream->init(GP::getCurrentDSOHandle(), name.c_str(), s_pResTypes[type])) return stream;
+  if (report)
+    StyleSheetErrorsLogSource::log(
+        fmt::format("ZWL::ManagerContainer::getStreamFromGPResources - can't load linked resource {}", name));
+  return nullptr;
+}
+
+UIA::Font const* ManagerContainer::getFont(UIA::Font::CreateData const& data) {
+  std::shared_ptr<UIA::Font>& entry = m_fontCache[data];
+  if (entry) return entry.get();
+  if ((data.style & UIA::Font::eByResourceId) != 0 || data.resourceId != 0) {
+    entry = std::make_shared<UIA::Font>(data);
+  } else if (auto stream = getResourceStream(data.name, eFont, true)) {
+    entry = std::make_shared<UIA::Font>(*stream, data);
+  }
+  return entry.get();
+}
+
+UIA::Font::CreateData const& ManagerContainer::getDefaultFontData() {
+  static UIA::Font::CreateData const data{
+      "", 1, 12, Lib::isFontHintingEnabled() ? uint32_t(UIA::Font::eHinting) : 0u, UIA::getSystemFontEngine().handle()};
+  return data;
+}
+
+LazyPicture ManagerContainer::getImage(std::string const& url, UIA::PictureProperties const& properties) {
+  std::weak_ptr<ManagerContainer*> container = m_self;
+  return LazyPicture([container, url, properties](float scale) -> std::shared_ptr<UIA::Picture const> {
+    auto alive = container.lock();
+    if (!alive) return nullptr;
+    return (*alive)->findOrLoadPicture(url, properties, scale);
+  });
+}
+
+std::shared_ptr<UIA::Picture const> ManagerContainer::findOrLoadPicture(std::string const& url,
+                                                                        UIA::PictureProperties const& properties,
+                                                                        float scale) {
+  tPictureKey key{UIA::resolveHiDPIUrl(url, scale), properties};
+  if (auto hit = m_pictureCache.find(key); hit != m_pictureCache.end()) return hit->second;
+  std::shared_ptr<UIA::Picture> picture;
+  loadImage(picture, key.url, properties, scale);
+  if (!picture) return nullptr;
+  m_pictureCache.emplace(std::move(key), picture);
+  return picture;
+}
+
+void ManagerContainer::loadImage(std::shared_ptr<UIA::Picture>& picture, std::string const& url,
+                                 UIA::PictureProperties const& properties, float scale) {
+  auto stream = getResourceStream(url, ePicture, scale == 1.0f);
+  if (!stream) return;
+  stream->setByteOrder(GP::Endian::eLittleEndian);
+  if (!picture) picture = std::make_shared<UIA::Picture>();
+  if (!picture->readDetect(*stream, UIA::PictureProperties::eOrientation(0), true)) {
+    picture.reset();
+    return;
+  }
+  picture->setAnimationOrientation(properties.getAnimationOrientation());
+  picture->setNumAnimations(properties.getNumAnimations());
+  picture->setFixedTop(scaledBorder(properties.getFixedTop(), scale));
+  picture->setFixedBottom(scaledBorder(properties.getFixedBottom(), scale));
+  picture->setFixedLeft(scaledBorder(properties.getFixedLeft(), scale));
+  picture->setFixedRight(scaledBorder(properties.getFixedRight(), scale));
+  picture->setVertResizable(properties.isVertResizable());
+  picture->setHorzResizable(properties.isHorzResizable());
+  picture->initEmptyAreaFlags();
+}
+
+} // namespace ZV::ZWL

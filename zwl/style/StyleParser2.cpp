@@ -1,0 +1,221 @@
+#include "zwl/style/StyleParser2.h"
+
+#include "gp/stream/FileStream.h"
+#include "zwl/resource/ManagerContainer.h"
+#include "zwl/resource/ResourceName.h"
+#include "zwl/style/StyleGrammar_ZWL.h"
+#include "zwl/style/StyleSheet.h"
+#include "zwl/style/StyleSheetErrorsLogSource.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+namespace ZV::ZWL {
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string parserError(std::uint32_t line, std::string const& text)
+{
+    return fmt::format("PARSER ERROR at line {}: {}", line, text);
+}
+
+// The name under which a sheet file is remembered as imported: its canonical path, so that
+// differently written names of one file are one sheet.
+std::string canonicalKey(fs::path const& path)
+{
+    boost::system::error_code error;
+    fs::path const canonical = fs::weakly_canonical(path, error);
+    return (error ? path.lexically_normal() : canonical).string();
+}
+
+} // namespace
+
+StyleParser2::StyleParser2(StyleSheet* owner) : m_pOwner(owner) {}
+
+bool StyleParser2::processFile(fs::path const& path)
+{
+    GP::FileStream stream;
+    if (!stream.getFileStorage().open(path, GP::IStorage::eAccessRead, GP::IStorage::eLockNone))
+        return false;
+    m_currentFile = path;
+    return processStream(stream, path.filename().string());
+}
+
+bool StyleParser2::readStream(GP::Stream& stream, std::string& text)
+{
+    GP::IStorage* storage = stream.getStorage();
+    text.clear();
+    if (!storage)
+        return true;
+    storage->seek64(0, GP::IStorage::eSeekEnd);
+    long long const size = storage->getPos64();
+    storage->seek64(0, GP::IStorage::eSeekBegin);
+    if (size <= 0)
+        return true; // a size that cannot be learnt reads as the empty text
+    if (size > sc_maxSheetSize) {
+        addErrorMessage(0, fmt::format("Stylesheet too large: {} bytes (at most {})", size, sc_maxSheetSize));
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(size));
+    text.resize(storage->read(text.data(), static_cast<unsigned long>(size)));
+    return true;
+}
+
+bool StyleParser2::processStream(GP::Stream& stream, std::string const& sourceName)
+{
+    std::string text;
+    if (!readStream(stream, text))
+        return false;
+    checkBOM(text);
+    return processBuffer(text, sourceName);
+}
+
+void StyleParser2::checkBOM(std::string const& text)
+{
+    m_encoding = eNone;
+    if (text.size() < 4)
+        return;
+    auto const* b = reinterpret_cast<unsigned char const*>(text.data());
+    if (b[0] == 0x00 && b[1] == 0x00 && b[2] == 0xFE && b[3] == 0xFF)
+        m_encoding = eUTF32BE;
+    else if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        m_encoding = eUTF8;
+    else if (b[0] == 0xFE && b[1] == 0xFF)
+        m_encoding = eUTF16BE;
+    else if (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x00 && b[3] == 0x00)
+        m_encoding = eUTF32LE;
+    else if (b[0] == 0xFF && b[1] == 0xFE)
+        m_encoding = eUTF16LE;
+}
+
+bool StyleParser2::processBuffer(std::string const& text, std::string const& sourceName)
+{
+    if (m_encoding >= eUTF16BE) {
+        addErrorMessage(0, "Unsupported buffer encoding");
+        return false;
+    }
+    std::size_t const skip = m_encoding == eUTF8 ? 3 : 0;
+    StyleGrammar grammar(this, sourceName);
+    return grammar.parse(text.data() + skip, text.data() + text.size());
+}
+
+bool StyleParser2::processString(std::string const& text)
+{
+    StyleGrammar grammar(this, "(StyleParser2::processString)");
+    return grammar.parse(text.data(), text.data() + text.size());
+}
+
+bool StyleParser2::processString(GP::CharSequence<char> const& text)
+{
+    auto const* nul = static_cast<char const*>(std::memchr(text.data(), 0, static_cast<std::size_t>(text.size())));
+    std::size_t const length = nul ? static_cast<std::size_t>(nul - text.data()) : static_cast<std::size_t>(text.size());
+    return processString(std::string(text.data(), length));
+}
+
+// A name from a sheet stays inside the folder it is looked up in; it is read once per load
+// (found by its canonical location), and imports nest at most sc_maxImportDepth deep.
+void StyleParser2::processImport(std::uint32_t line, std::string const& name)
+{
+    fs::path const importingFile = m_currentFile;
+    eEncoding const importingEncoding = m_encoding;
+    std::string const importingName = importingFile.string();
+    auto restore = [&] {
+        m_currentFile = importingFile;
+        m_encoding = importingEncoding;
+    };
+
+    if (auto const why = whyResourceNameIsRefused(name)) {
+        addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + name + ": " + *why));
+        return;
+    }
+    if (m_importDepth >= sc_maxImportDepth) {
+        addErrorMessage(importingName, line, parserError(line, "imports nested too deeply at stylesheet " + name));
+        return;
+    }
+
+    std::string key;
+    std::string tried;
+    std::shared_ptr<GP::Stream> stream;
+    fs::path filePath;
+    if (m_pOwner) {
+        tried = name;
+        stream = m_pOwner->getManagerContainer().getResourceStream(name, ManagerContainer::eStyleSheet, true);
+        if (auto* file = dynamic_cast<GP::FileStream*>(stream.get()))
+            key = canonicalKey(file->getFileStorage().getPath());
+        else
+            key = "resource:" + fs::path(name).lexically_normal().string();
+    } else {
+        filePath = importingFile.parent_path() / name;
+        tried = filePath.string();
+        key = canonicalKey(filePath);
+    }
+
+    if (m_imported.count(key)) {
+        addErrorMessage(importingName, line, parserError(line, "recursive import of stylesheet " + name));
+        return;
+    }
+
+    bool read = false;
+    if (m_pOwner ? stream != nullptr : fs::exists(filePath)) {
+        m_imported.insert(key);
+        ++m_importDepth;
+        if (m_pOwner) {
+            m_currentFile = name;
+            read = processStream(*stream, name);
+        } else {
+            read = processFile(filePath);
+        }
+        --m_importDepth;
+        if (!read)
+            m_imported.erase(key);
+    }
+    restore();
+    if (!read)
+        addErrorMessage(importingName, line, parserError(line, "Failed to import stylesheet " + tried));
+}
+
+void StyleParser2::addRule(tRule rule)
+{
+    m_rules.push_back(std::move(rule));
+}
+
+void StyleParser2::addConstant(std::uint32_t line, tConstant const& constant)
+{
+    if (!m_constants.emplace(constant.name, constant.value).second)
+        addErrorMessage(line, parserError(line, "constant already defined"));
+}
+
+StyleParser2::tPropertyValue StyleParser2::getConstValue(std::string const& name, std::uint32_t line)
+{
+    auto const it = m_constants.find(name);
+    if (it != m_constants.end())
+        return it->second;
+    addErrorMessage(line, parserError(line, "use of undefined constant " + name));
+    return {std::int32_t(0), Property::eNumber};
+}
+
+void StyleParser2::addErrorMessage(std::uint32_t line, std::string const& text)
+{
+    addErrorMessage(m_currentFile.string(), line, text);
+}
+
+// A hostile sheet can hold an error every few bytes: past the cap, messages are counted, not
+// filed, so a load's messages stay readable and bounded. Reading and recovery go on unchanged.
+void StyleParser2::addErrorMessage(std::string const& fileName, std::uint32_t line, std::string const& text)
+{
+    ++m_errorCount;
+    if (m_errorCount > sc_maxErrorMessages + 1)
+        return;
+    std::string const message = m_errorCount <= sc_maxErrorMessages
+        ? text
+        : fmt::format("more than {} errors: further messages dropped", sc_maxErrorMessages);
+    m_errors[fileName].emplace(line, message);
+    StyleSheetErrorsLogSource::log(fmt::format("Stylesheet error: {0}:{1} - {2}", fileName, line, message));
+}
+
+} // namespace ZV::ZWL

@@ -1,0 +1,139 @@
+#pragma once
+// Reads style-sheet text from a file, a stream, a buffer or a string and collects the rules, the
+// constants of "@define", the sheets named by "@import" (read in place) and the error messages
+// with their file and line. It never throws on bad text and never stops early: every error is
+// filed and reading resumes as the language's recovery rules say. One parser serves one load.
+
+#include "gp/string/CharSequence.h"
+#include "zwl/style/Property.h"
+#include "zwl/style/Selector.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ZV::GP {
+class Stream;
+}
+
+namespace ZV::ZWL {
+
+class StyleSheet;
+
+class StyleParser2 {
+public:
+    enum eEncoding : std::uint32_t {
+        eNone = 0,
+        eUTF8 = 1,
+        eUTF16BE = 2,
+        eUTF16LE = 3,
+        eUTF32BE = 4,
+        eUTF32LE = 5,
+    };
+
+    // A value as the text gives it, with its unit.
+    struct tPropertyValue {
+        Property::tValue value;
+        Property::eUnit unit = Property::eNumber;
+    };
+
+    struct tConstant {
+        std::string name;
+        tPropertyValue value;
+    };
+
+    // Parts of the selector being read, as the grammar collects them.
+    struct tStateSelector {
+        bool negated = false;
+        zv::symbol name;
+    };
+    struct tAttrSelector {
+        zv::symbol name;
+        AttibuteSelector::eRule rule = AttibuteSelector::eEquals;
+        std::string value;
+    };
+    struct tSimpleSelector {
+        std::string type;
+        std::string subType;
+        std::string style;
+        std::string id;
+        std::vector<tStateSelector> states;
+        std::vector<tAttrSelector> attributes;
+        bool directParent = false; // the part to its left is its immediate parent
+    };
+
+    struct tRule {
+        std::vector<Selector> selectors;
+        std::vector<Property> declarations;
+        std::int32_t line = 0;
+    };
+
+    using tErrors = std::map<std::string, std::multimap<std::uint32_t, std::string>>;
+
+    // Bounds on what a load reads: a sheet larger than this is refused, and imports nest at
+    // most this deep.
+    static constexpr long long sc_maxSheetSize = 4 * 1024 * 1024;
+    static constexpr unsigned sc_maxImportDepth = 16;
+    // A selector of more parts than this is dropped with an error (no widget tree is that deep).
+    static constexpr std::size_t sc_maxSelectorParts = 64;
+    // Messages filed per load; after the last one a single notice says that more were dropped.
+    static constexpr std::size_t sc_maxErrorMessages = 1000;
+
+    // The owner opens imported sheets through its manager container; without one, imports are
+    // read as files beside the importing file.
+    explicit StyleParser2(StyleSheet* owner = nullptr);
+    StyleParser2(StyleParser2 const&) = delete;
+    StyleParser2& operator=(StyleParser2 const&) = delete;
+
+    // True when the file was opened and its text read to the end.
+    bool processFile(boost::filesystem::path const& path);
+    // Reads the whole stream (refused beyond sc_maxSheetSize) as processBuffer does.
+    bool processStream(GP::Stream& stream, std::string const& sourceName);
+    // Sets the encoding from the byte-order mark; texts under 4 bytes are not examined.
+    void checkBOM(std::string const& text);
+    // False for UTF-16 or UTF-32 (by the byte-order mark), else whether all of it was read.
+    bool processBuffer(std::string const& text, std::string const& sourceName);
+    // The text as it is (no byte-order mark examined), under the source name
+    // "(StyleParser2::processString)".
+    bool processString(std::string const& text);
+    // Up to its length or its first NUL byte, whichever comes first.
+    bool processString(GP::CharSequence<char> const& text);
+
+    // Called by the grammar for "@import" at the line.
+    void processImport(std::uint32_t line, std::string const& name);
+    void addRule(tRule rule);
+    // The first definition of a name holds; a second one is an error.
+    void addConstant(std::uint32_t line, tConstant const& constant);
+    // The constant's value, or integer 0 without unit (and an error) when it is not defined.
+    tPropertyValue getConstValue(std::string const& name, std::uint32_t line);
+    // Files the message under the current file's name.
+    void addErrorMessage(std::uint32_t line, std::string const& text);
+    // Files the message and passes "Stylesheet error: file:line - text" to the log sinks.
+    void addErrorMessage(std::string const& fileName, std::uint32_t line, std::string const& text);
+
+    std::vector<tRule>& getRules() { return m_rules; }
+    std::map<std::string, tPropertyValue> const& getConstants() const { return m_constants; }
+    tErrors const& getErrors() const { return m_errors; }
+    eEncoding getEncoding() const { return m_encoding; }
+
+private:
+    bool readStream(GP::Stream& stream, std::string& text);
+
+    StyleSheet* m_pOwner;
+    std::vector<tRule> m_rules;
+    std::map<std::string, tPropertyValue> m_constants;
+    tErrors m_errors;
+    eEncoding m_encoding = eNone;
+    boost::filesystem::path m_currentFile;
+    // Sheets imported during this load, by canonical location, so that a cycle through names
+    // written differently is still found.
+    std::set<std::string> m_imported;
+    unsigned m_importDepth = 0;
+    std::size_t m_errorCount = 0;
+};
+
+} // namespace ZV::ZWL

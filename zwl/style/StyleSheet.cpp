@@ -1,0 +1,316 @@
+#include "zwl/style/StyleSheet.h"
+
+#include "gp/stream/Stream.h"
+#include "ui/picture/PictureProperties.h"
+#include "zwl/resource/ManagerContainer.h"
+#include "zwl/resource/ResourceName.h"
+#include "zwl/style/PropertyNames.h"
+#include "zwl/style/StyleParser2.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+namespace ZV::ZWL {
+
+namespace {
+
+// What one rule's declarations say about its font, pictures and displacements.
+class RuleExtras {
+public:
+    RuleExtras() : m_fontStyle(ManagerContainer::getDefaultFontData().style) {}
+
+    // Takes in a declaration that fits a row of the table; any other one changes nothing.
+    void take(Property const& declaration);
+    // The properties these declarations make, in the order the sheet adds them.
+    std::vector<Property> makeProperties(ManagerContainer& container) const;
+
+private:
+    static constexpr std::int32_t sc_defaultResourceId = 1;
+    static constexpr std::int32_t sc_defaultSize = 12;
+
+    std::string m_fontName;
+    std::int32_t m_fontResourceId = sc_defaultResourceId;
+    std::int32_t m_fontSize = sc_defaultSize;
+    std::uint32_t m_fontStyle;
+    bool m_fontFamily = false;
+    std::optional<std::string> m_pictureUrl;
+    std::optional<std::string> m_dyeMaskUrl;
+    UIA::PictureProperties m_picture;
+    UIA::PictureProperties m_dyeMask;
+    std::optional<GP::Point> m_pictureDisplacement;
+    std::optional<GP::Point> m_textDisplacement;
+};
+
+// A url, or the word "no" for none.
+std::optional<std::string> urlOrNo(Property const& p)
+{
+    if (p.getUnit() == Property::eUrl)
+        if (auto const* url = p.get<std::string>())
+            return *url;
+    if (p.isNo())
+        return std::string();
+    return std::nullopt;
+}
+
+// Pictures and fonts named by a sheet are looked up inside the skin's folders only: a name
+// that would leave them is refused here, with a sheet error, and never looked up.
+std::optional<std::string> refusedResourceName(Property const& p)
+{
+    std::string const& name = p.getName().string();
+    auto const* url = p.get<std::string>();
+    if (p.getUnit() != Property::eUrl || !url || (name != "image" && name != "dye-mask" && name != "font-name"))
+        return std::nullopt;
+    if (auto const why = whyResourceNameIsRefused(*url))
+        return "refused " + name + ": " + *why;
+    return std::nullopt;
+}
+
+void RuleExtras::take(Property const& p)
+{
+    std::string const& name = p.getName().string();
+    Property::eUnit const unit = p.getUnit();
+    std::int32_t const* integer = p.get<std::int32_t>();
+    bool const plain = unit == Property::eNumber;
+    bool const plainOrPixels = plain || unit == Property::ePixels;
+    auto const* text = p.get<std::string>();
+
+    if (name == "font-size" && plainOrPixels && integer) {
+        m_fontSize = *integer;
+    } else if (name == "font-hinting" && unit == Property::eBool && p.get<bool>()) {
+        if (*p.get<bool>())
+            m_fontStyle |= UIA::Font::eHinting;
+        else
+            m_fontStyle &= ~std::uint32_t(UIA::Font::eHinting);
+    } else if (name == "font-style" && unit == Property::eString && text) {
+        if (*text == "bold")
+            m_fontStyle |= UIA::Font::eBold;
+        else if (*text == "italic")
+            m_fontStyle |= UIA::Font::eItalic;
+        else if (*text == "underline")
+            m_fontStyle |= UIA::Font::eUnderline;
+    } else if (name == "font-resid" && plain && integer) {
+        m_fontResourceId = *integer;
+    } else if (name == "font-name" && unit == Property::eUrl && text) {
+        m_fontName = *text;
+    } else if (name == "font-family" && unit == Property::eString && text) {
+        m_fontName = *text;
+        m_fontFamily = true;
+    } else if (name == "image") {
+        if (auto url = urlOrNo(p))
+            m_pictureUrl = std::move(url);
+    } else if (name == "dye-mask") {
+        if (auto url = urlOrNo(p))
+            m_dyeMaskUrl = std::move(url);
+    } else if (name == "animations" && plain && integer && *integer >= 0) {
+        // A negative frame count describes no picture strip; it is not taken.
+        m_picture.setNumAnimations(static_cast<std::uint32_t>(*integer));
+    } else if (name == "dye-mask-animations" && plain && integer && *integer >= 0) {
+        m_dyeMask.setNumAnimations(static_cast<std::uint32_t>(*integer));
+    } else if (name == "fixed" && plainOrPixels && integer) {
+        for (UIA::PictureProperties* set : {&m_picture, &m_dyeMask}) {
+            set->setFixedTop(*integer);
+            set->setFixedBottom(*integer);
+            set->setFixedLeft(*integer);
+            set->setFixedRight(*integer);
+            set->setVertResizable(true);
+            set->setHorzResizable(true);
+        }
+    } else if ((name == "fixed-top" || name == "fixed-bottom") && plainOrPixels && integer) {
+        for (UIA::PictureProperties* set : {&m_picture, &m_dyeMask}) {
+            if (name == "fixed-top")
+                set->setFixedTop(*integer);
+            else
+                set->setFixedBottom(*integer);
+            set->setVertResizable(true);
+        }
+    } else if ((name == "fixed-left" || name == "fixed-right") && plainOrPixels && integer) {
+        for (UIA::PictureProperties* set : {&m_picture, &m_dyeMask}) {
+            if (name == "fixed-left")
+                set->setFixedLeft(*integer);
+            else
+                set->setFixedRight(*integer);
+            set->setHorzResizable(true);
+        }
+    } else if ((name == "relative-left" || name == "relative-top") && plainOrPixels && integer) {
+        GP::Point& point = m_pictureDisplacement.emplace(m_pictureDisplacement.value_or(GP::Point()));
+        (name == "relative-left" ? point.x : point.y) = *integer;
+    } else if ((name == "foreground-relative-left" || name == "foreground-relative-top") && plainOrPixels && integer) {
+        GP::Point& point = m_textDisplacement.emplace(m_textDisplacement.value_or(GP::Point()));
+        (name == "foreground-relative-left" ? point.x : point.y) = *integer;
+    }
+}
+
+std::vector<Property> RuleExtras::makeProperties(ManagerContainer& container) const
+{
+    std::vector<Property> made;
+    auto picture = [&container](std::string const& url, UIA::PictureProperties const& properties) {
+        return url.empty() ? LazyPicture() : container.getImage(url, properties);
+    };
+    if (m_pictureUrl)
+        made.emplace_back(picture(*m_pictureUrl, m_picture), properties::picture, Property::ePicture);
+    if (m_dyeMaskUrl)
+        made.emplace_back(picture(*m_dyeMaskUrl, m_dyeMask), properties::dyeMaskPicture, Property::ePicture);
+    if (m_pictureDisplacement)
+        made.emplace_back(*m_pictureDisplacement, properties::pictureDisplacement, Property::ePoint);
+    if (m_textDisplacement)
+        made.emplace_back(*m_textDisplacement, properties::textDisplacement, Property::ePoint);
+
+    auto* const engine = ManagerContainer::getDefaultFontData().engine;
+    if (!m_fontName.empty()) {
+        std::uint32_t const style = m_fontStyle | (m_fontFamily ? UIA::Font::eByResourceId : 0u);
+        made.emplace_back(container.getFont(UIA::Font::CreateData{m_fontName, 0, m_fontSize, style, engine}),
+                          properties::font, Property::eFont);
+    } else if (m_fontResourceId != sc_defaultResourceId || m_fontSize != sc_defaultSize
+               || m_fontStyle != ManagerContainer::getDefaultFontData().style) {
+        made.emplace_back(
+            container.getFont(UIA::Font::CreateData{std::string(), m_fontResourceId, m_fontSize, m_fontStyle, engine}),
+            properties::font, Property::eFont);
+    }
+    return made;
+}
+
+// What taking the rule over stores: each selector's parts and attribute names, once for each
+// declaration and each value made for the rule (at most five).
+std::size_t weightOf(StyleParser2::tRule const& rule)
+{
+    std::size_t selectors = 0;
+    for (Selector const& selector : rule.selectors) {
+        selectors += 1 + selector.getAttributeSelector().getNameCount();
+        for (Selector::tParentSelector const& parent : selector.getParents())
+            selectors += 1 + parent.attributes.getNameCount();
+    }
+    return selectors * (rule.declarations.size() + 5);
+}
+
+} // namespace
+
+StyleSheet::StyleSheet(ManagerContainer& container) : m_pContainer(&container)
+{
+    m_propertyCache.reserve(2048);
+    m_propertyCache.max_load_factor(1.0f);
+}
+
+StyleSheet::StyleSheet(StyleSheet const& other) : StyleSheet(*other.m_pContainer)
+{
+    m_rules = other.m_rules;
+}
+
+StyleSheet& StyleSheet::operator=(StyleSheet const& other)
+{
+    if (this != &other) {
+        m_pContainer = other.m_pContainer;
+        m_rules = other.m_rules;
+        m_temporary.clear();
+        m_errors.clear();
+        m_propertyCache.clear();
+    }
+    return *this;
+}
+
+void StyleSheet::load(GP::CharSequence<char> const& name)
+{
+    if (std::shared_ptr<GP::Stream> stream = m_pContainer->getResourceStream(name, ManagerContainer::eStyleSheet, true)) {
+        StyleParser2 parser(this);
+        if (parser.processStream(*stream, name.str())) {
+            transferParsedRules(parser);
+            m_errors = parser.getErrors();
+        }
+    }
+    clearCache();
+}
+
+void StyleSheet::createDirect(GP::CharSequence<char> const& text)
+{
+    StyleParser2 parser(this);
+    if (parser.processString(text))
+        transferParsedRules(parser);
+    clearCache();
+}
+
+void StyleSheet::transferParsedRules(StyleParser2& parser)
+{
+    m_rules.clear();
+    m_temporary.clear();
+    clearCache();
+    std::size_t weight = 0;
+    for (StyleParser2::tRule const& rule : parser.getRules()) {
+        std::size_t const ruleWeight = weightOf(rule);
+        if (ruleWeight > sc_maxRuleWeight - weight) {
+            parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
+                                   fmt::format("PARSER ERROR at line {}: stylesheet too complex: this rule and the "
+                                               "ones after it are ignored",
+                                               rule.line));
+            break;
+        }
+        weight += ruleWeight;
+        RuleExtras extras;
+        for (Property const& declaration : rule.declarations) {
+            if (auto const refusal = refusedResourceName(declaration))
+                parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
+                                       fmt::format("PARSER ERROR at line {}: {}", rule.line, *refusal));
+            else
+                extras.take(declaration);
+            insertRulesIntoTemporary(rule.selectors, declaration);
+        }
+        for (Property const& made : extras.makeProperties(*m_pContainer))
+            insertRulesIntoTemporary(rule.selectors, made);
+    }
+    for (auto& [name, pairs] : m_temporary) {
+        tRuleList& list = m_rules[name];
+        list.reserve(list.size() + pairs.size());
+        for (auto& entry : pairs)
+            list.push_back(std::move(entry.second));
+    }
+    m_temporary.clear();
+}
+
+void StyleSheet::insertRulesIntoTemporary(std::vector<Selector> const& selectors, Property const& property)
+{
+    auto& pairs = m_temporary[property.getName()];
+    for (Selector const& selector : selectors)
+        pairs.emplace(selector.getSpecifity(), tRule(selector, property)); // after equal specificities
+}
+
+Property const* StyleSheet::findProperty(Widget const& widget, zv::symbol name) const
+{
+    for (tRule const* rule : getPropertyCache(widget, name))
+        if (rule->first.doesApplyNow(widget))
+            return &rule->second;
+    return nullptr;
+}
+
+StyleSheet::tRuleRefs const& StyleSheet::getPropertyCache(Widget const& widget, zv::symbol name) const
+{
+    auto& perName = m_propertyCache[&widget];
+    auto const [it, made] = perName.try_emplace(name);
+    if (made) {
+        auto const rules = m_rules.find(name);
+        if (rules != m_rules.end())
+            for (tRule const& rule : rules->second)
+                if (rule.first.doClassIdsApply(widget))
+                    it->second.push_back(&rule);
+    }
+    return it->second;
+}
+
+StyleSheet::tRuleRefs StyleSheet::collectPropertyRules(Widget const& widget, zv::symbol name) const
+{
+    tRuleRefs applying;
+    for (tRule const* rule : getPropertyCache(widget, name))
+        if (rule->first.doesWidgetApply(widget, true))
+            applying.push_back(rule);
+    return applying;
+}
+
+void StyleSheet::removeFromCache(Widget const* widget) const
+{
+    m_propertyCache.erase(widget);
+}
+
+void StyleSheet::clearCache() const
+{
+    m_propertyCache.clear();
+}
+
+} // namespace ZV::ZWL

@@ -1,0 +1,374 @@
+// Style sheets: precedence, the values made per rule, the property cache, loading, and the
+// manager with its built-in default sheet.
+
+#include "zwl/style/StyleSheet.h"
+
+#include "ui/font/Font.h"
+#include "ui/picture/Picture.h"
+#include "zwl/Core/Lib.h"
+#include "zwl/resource/ManagerContainer.h"
+#include "zwl/resource/testsupport/TestPictures.h"
+#include "zwl/resource/testsupport/TestSkin.h"
+#include "zwl/style/PropertyNames.h"
+#include "zwl/style/StyleParser2.h"
+#include "zwl/style/StyleSheetManager.h"
+#include "zwl/style/StyleTestSupport.h"
+#include "zwl/widget/Pane.h"
+#include "zwl/widgets/Bar.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace ZV::ZWL {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using test::ClassWidget;
+
+zv::symbol name(char const* text)
+{
+    return zv::symbol(std::string(text));
+}
+
+// The library started on a skin folder of its own in the working directory.
+class StyleSheetTest : public ::testing::Test {
+protected:
+    StyleSheetTest() : m_cwd(m_root.path())
+    {
+        Lib::setSearchSkinDirectory(true);
+        Lib::init();
+    }
+    ~StyleSheetTest() override
+    {
+        Lib::deInit();
+        Lib::setSearchSkinDirectory(false);
+    }
+
+    ManagerContainer& container() { return *ManagerContainer::get(); }
+    StyleSheet sheetOf(std::string const& text)
+    {
+        StyleSheet sheet(container());
+        sheet.createDirect(text);
+        return sheet;
+    }
+    // The value of the property for the widget, or none.
+    static Property::tValue valueOf(StyleSheet const& sheet, Widget const& widget, char const* property)
+    {
+        Property const* p = sheet.findProperty(widget, name(property));
+        return p ? p->getValue() : Property::tValue();
+    }
+
+    TestSkin::TempFolder m_root;
+    TestSkin::WorkingDirectory m_cwd;
+    TestSkin::CapturedMessages m_sinks;
+};
+
+TEST_F(StyleSheetTest, AmongEqualSpecificitiesTheEarlierRuleWins)
+{
+    auto const sheet = sheetOf("A { c: 1; }\nA { c: 2; }\n* { c: 3; }\nA.s { c: 4; }");
+    ClassWidget a("A"), b("B"), styled("A");
+    styled.setStyle("s");
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(1)));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, b, "c"), std::int32_t(3)));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, styled, "c"), std::int32_t(4)));
+    EXPECT_EQ(sheet.findProperty(a, name("missing")), nullptr);
+}
+
+// For one name: descending specificity, then earlier rules, earlier declarations, selectors in
+// their order.
+TEST_F(StyleSheetTest, RulesAreOrderedByPrecedence)
+{
+    auto const sheet = sheetOf("A, B { c: 1; c: 2; }\nA.s { c: 3; }\nB { c: 4; }");
+    std::vector<std::pair<std::string, std::int32_t>> order;
+    for (auto const& [selector, property] : sheet.getRules().at(name("c")))
+        order.emplace_back(test::describeSelector(selector), *property.get<std::int32_t>());
+    using Entry = std::pair<std::string, std::int32_t>;
+    EXPECT_THAT(order, ElementsAre(Entry("A.s", 3), Entry("A", 1), Entry("B", 1), Entry("A", 2), Entry("B", 2),
+                                   Entry("B", 4)));
+}
+
+// A font declared as a word comes before the font made from the rule's font declarations.
+TEST_F(StyleSheetTest, ADeclaredFontHidesTheFontMadeForTheRule)
+{
+    auto const sheet = sheetOf("A { font: no; font-size: 14; }");
+    auto const& fonts = sheet.getRules().at(properties::font);
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].second.getUnit(), Property::eString);
+    EXPECT_EQ(fonts[1].second.getUnit(), Property::eFont);
+    ClassWidget a("A");
+    EXPECT_TRUE(sheet.findProperty(a, properties::font)->isNo());
+}
+
+TEST_F(StyleSheetTest, OnlyARulesOwnFontDeclarationsMakeItsFont)
+{
+    auto const sheet = sheetOf("A { font-size: 14; font-style: bold; }\nA.s { color: 1; }\nA.t { font-size: 12; }");
+    ClassWidget plain("A"), s("A"), t("A");
+    s.setStyle("s");
+    t.setStyle("t");
+    Property const* font = sheet.findProperty(s, properties::font);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font, sheet.findProperty(plain, properties::font)); // A.s makes none: A's applies
+    EXPECT_EQ(font->getUnit(), Property::eFont);
+    EXPECT_NE(*font->get<UIA::Font const*>(), nullptr);
+    // Size 12 is the default: A.t makes no font either.
+    EXPECT_EQ(sheet.findProperty(t, properties::font), font);
+    EXPECT_EQ(sheet.getRules().at(properties::font).size(), 1u);
+}
+
+TEST_F(StyleSheetTest, PicturesAndDisplacementsAreMadePerRule)
+{
+    auto const sheet = sheetOf("A { image: url('p.png'); fixed: 3; animations: 2; relative-left: 2; relative-top: 3px;"
+                               " foreground-relative-top: 4; }\nA.s { image: no; dye-mask: url('m.png'); }");
+    ClassWidget plain("A"), styled("A");
+    styled.setStyle("s");
+    Property const* picture = sheet.findProperty(plain, properties::picture);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getUnit(), Property::ePicture);
+    EXPECT_FALSE(picture->get<LazyPicture>()->isEmpty());
+    // "no" in the more specific rule hides the picture with an empty one.
+    Property const* hidden = sheet.findProperty(styled, properties::picture);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->get<LazyPicture>()->isEmpty());
+    EXPECT_NE(sheet.findProperty(styled, properties::dyeMaskPicture), nullptr);
+    EXPECT_EQ(sheet.findProperty(plain, properties::dyeMaskPicture), nullptr);
+
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, plain, "picture-displacement"), GP::Point(2, 3)));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, plain, "text-displacement"), GP::Point(0, 4)));
+    // The declarations themselves stay ordinary properties.
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, plain, "image"), std::string("p.png")));
+}
+
+// The picture is read with the rule's picture properties; a negative frame count is not one.
+TEST_F(StyleSheetTest, PicturePropertiesReachThePicture)
+{
+    m_root.write("skin/pictures/p.png", TestPictures::solidPng(8, 12, 0xFF00FF00));
+    auto const sheet = sheetOf("A { image: url('p.png'); animations: 3; fixed-top: 2; }\n"
+                               "B { image: url('p.png'); animations: -2; }");
+    ClassWidget a("A"), b("B");
+    UIA::Picture const* framed = sheet.findProperty(a, properties::picture)->get<LazyPicture>()->resolve(1.0f);
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->getNumAnimations(), 3u);
+    EXPECT_EQ(framed->getFixedTop(), 2);
+    EXPECT_TRUE(framed->isVertResizable());
+    UIA::Picture const* plain = sheet.findProperty(b, properties::picture)->get<LazyPicture>()->resolve(1.0f);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getNumAnimations(), 0u);
+}
+
+// Each declaration is stored once per selector: a rule whose copies would exceed the budget is
+// dropped with the ones after it.
+TEST_F(StyleSheetTest, RulesBeyondTheComplexityBudgetAreDropped)
+{
+    std::string selectors = "A";
+    for (int i = 0; i < 999; ++i)
+        selectors += ", A";
+    std::string declarations;
+    for (int i = 0; i < 600; ++i)
+        declarations += "x: 1; ";
+    StyleSheet sheet(container());
+    StyleParser2 parser(&sheet);
+    ASSERT_TRUE(parser.processString("B { y: 1; }\n" + selectors + " {" + declarations + "}\nC { z: 1; }"));
+    sheet.transferParsedRules(parser);
+    ClassWidget a("A"), b("B"), c("C");
+    EXPECT_NE(sheet.findProperty(b, name("y")), nullptr);
+    EXPECT_EQ(sheet.findProperty(a, name("x")), nullptr);
+    EXPECT_EQ(sheet.findProperty(c, name("z")), nullptr);
+    ASSERT_EQ(parser.getErrors().size(), 1u);
+    EXPECT_THAT(parser.getErrors().begin()->second,
+                ElementsAre(std::pair<std::uint32_t const, std::string>(
+                    2u, "PARSER ERROR at line 2: stylesheet too complex: this rule and the ones after it are ignored")));
+}
+
+TEST_F(StyleSheetTest, ReloadingClearsTheCache)
+{
+    StyleSheet sheet = sheetOf("A { c: 1; }");
+    ClassWidget a("A");
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(1)));
+    sheet.createDirect("B { c: 2; }");
+    EXPECT_EQ(sheet.findProperty(a, name("c")), nullptr);
+}
+
+// The cache holds what class, style, id and ancestors allow; states and attributes are tested
+// on every lookup.
+TEST_F(StyleSheetTest, StatesAndAttributesAreTestedAtEveryLookup)
+{
+    auto const sheet = sheetOf("Button { bg: 1; }\nButton:over { bg: 2; }\nButton[kind=x] { at: 1; }");
+    Pane pane;
+    auto button = std::make_shared<ClassWidget>("Button");
+    pane.setRoot(button, "root");
+    EXPECT_EQ(sheet.getPropertyCache(*button, name("bg")).size(), 2u);
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *button, "bg"), std::int32_t(1)));
+    pane.setOver(button);
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *button, "bg"), std::int32_t(2)));
+    EXPECT_EQ(sheet.collectPropertyRules(*button, name("bg")).size(), 2u); // states not tested
+    pane.setOver(nullptr);
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *button, "bg"), std::int32_t(1)));
+
+    EXPECT_EQ(sheet.findProperty(*button, name("at")), nullptr);
+    EXPECT_TRUE(sheet.collectPropertyRules(*button, name("at")).empty());
+    button->setAttribute(name("kind"), "x");
+    EXPECT_NE(sheet.findProperty(*button, name("at")), nullptr);
+    EXPECT_EQ(sheet.collectPropertyRules(*button, name("at")).size(), 1u);
+}
+
+TEST_F(StyleSheetTest, DroppedCacheEntriesFollowANewStyle)
+{
+    auto const sheet = sheetOf("A.s { c: 1; }");
+    ClassWidget a("A");
+    EXPECT_EQ(sheet.findProperty(a, name("c")), nullptr);
+    a.setStyle("s");
+    sheet.removeFromCache(&a);
+    EXPECT_NE(sheet.findProperty(a, name("c")), nullptr);
+}
+
+// A copy keeps the rules but never the source's cache, whose entries point into the source.
+TEST_F(StyleSheetTest, ACopyHasItsOwnCache)
+{
+    ClassWidget a("A");
+    auto source = std::make_unique<StyleSheet>(sheetOf("A { c: 1; }"));
+    ASSERT_NE(source->findProperty(a, name("c")), nullptr); // fills the source's cache
+    StyleSheet copy(*source);
+    StyleSheet assigned(container());
+    assigned = *source;
+    source.reset();
+    for (StyleSheet const* sheet : {&copy, &assigned}) {
+        Property const* c = sheet->findProperty(a, name("c"));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c, &sheet->getRules().at(name("c")).front().second);
+    }
+}
+
+TEST_F(StyleSheetTest, LoadingReadsTheSkinAndKeepsItsErrors)
+{
+    m_root.write("skin/stylesheets/main.css", "\xEF\xBB\xBF@import url('parts.css');\nA { c: 2; }\n.x");
+    m_root.write("skin/stylesheets/parts.css", "B { c: 3; }");
+    StyleSheet sheet = sheetOf("A { c: 1; }");
+    sheet.load("main.css");
+    ClassWidget a("A"), b("B");
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(2)));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, b, "c"), std::int32_t(3)));
+    ASSERT_EQ(sheet.getErrors().size(), 1u);
+    EXPECT_THAT(sheet.getErrors().begin()->second,
+                ElementsAre(std::pair<std::uint32_t const, std::string>(
+                    3u, "PARSER ERROR at line 3: Expecting statement, whitespace or eoi")));
+}
+
+TEST_F(StyleSheetTest, MissingAndRefusedSheetsLeaveTheRules)
+{
+    m_root.write("skin/stylesheets/wide.css", std::string("\xFF\xFE\x41\x00", 4));
+    StyleSheet sheet = sheetOf("A { c: 1; }");
+    ClassWidget a("A");
+    for (char const* missing : {"none.css", "wide.css", "../main.css"}) {
+        sheet.load(missing);
+        EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(1))) << missing;
+        EXPECT_THAT(sheet.getErrors(), IsEmpty());
+    }
+}
+
+TEST_F(StyleSheetTest, PictureAndFontNamesLeavingTheSkinAreRefused)
+{
+    m_root.write("skin/stylesheets/main.css",
+                 "A { image: url('/etc/x.png'); }\nB { dye-mask: url('../x.png'); }\nC { font-name: url('a/../../f.ttf'); }");
+    StyleSheet sheet(container());
+    sheet.load("main.css");
+    ClassWidget a("A"), b("B"), c("C");
+    EXPECT_EQ(sheet.findProperty(a, properties::picture), nullptr);
+    EXPECT_EQ(sheet.findProperty(b, properties::dyeMaskPicture), nullptr);
+    EXPECT_EQ(sheet.findProperty(c, properties::font), nullptr);
+    ASSERT_EQ(sheet.getErrors().size(), 1u);
+    std::vector<std::string> messages;
+    for (auto const& [line, text] : sheet.getErrors().begin()->second)
+        messages.push_back(text);
+    EXPECT_THAT(messages, ElementsAre("PARSER ERROR at line 0: refused image: absolute resource name: \"/etc/x.png\"",
+                                      "PARSER ERROR at line 2: refused dye-mask: resource name leaves its folder: \"../x.png\"",
+                                      "PARSER ERROR at line 3: refused font-name: resource name leaves its folder: "
+                                      "\"a/../../f.ttf\""));
+}
+
+// ---- the manager ----
+
+TEST_F(StyleSheetTest, TheBuiltInDefaultSheet)
+{
+    EXPECT_EQ(std::strlen(StyleSheetManager::sc_defaultStyleSheet), 346u);
+    StyleSheetManager& manager = *StyleSheetManager::get();
+    StyleSheet const& sheet = manager.getDefaultStyleSheet();
+    EXPECT_EQ(manager.getDefaultStyleSheetName(), "");
+    Pane pane;
+    auto label = std::make_shared<ClassWidget>("Label");
+    pane.setRoot(label, "root");
+    auto bar = std::make_shared<Bar>();
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *label, "background-color"), std::uint32_t(0xFFC0C0C0)));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *label, "background-border-color"), std::uint32_t(0xFF808080)));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *label, "foreground-color"), std::uint32_t(0xFF000000)));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *bar, "background-color"), std::uint32_t(0xFF202020)));
+    pane.setOver(label);
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, *label, "background-color"), std::uint32_t(0xFFD0D0D0)));
+    EXPECT_TRUE(sheet.getErrors().empty());
+}
+
+TEST_F(StyleSheetTest, LoadDefaultKeepsTheNameAndLoadsOnce)
+{
+    m_root.write("skin/stylesheets/app.css", "Label { foreground-color: #123456; }");
+    StyleSheetManager& manager = *StyleSheetManager::get();
+    ClassWidget label("Label");
+    manager.loadDefault("none.css");
+    EXPECT_EQ(manager.getDefaultStyleSheetName(), "none.css");
+    EXPECT_TRUE(test::sameValue(valueOf(manager.getDefaultStyleSheet(), label, "foreground-color"),
+                                std::uint32_t(0xFF000000)));
+
+    manager.loadDefault("app.css");
+    EXPECT_TRUE(test::sameValue(valueOf(manager.getDefaultStyleSheet(), label, "foreground-color"),
+                                std::uint32_t(0xFF123456)));
+    m_root.write("skin/stylesheets/app.css", "Label { foreground-color: #654321; }");
+    manager.loadDefault("app.css"); // the same name again: not read
+    EXPECT_TRUE(test::sameValue(valueOf(manager.getDefaultStyleSheet(), label, "foreground-color"),
+                                std::uint32_t(0xFF123456)));
+}
+
+TEST_F(StyleSheetTest, TheManagerServesNamedSheetsAndDropsCachesOfAWidget)
+{
+    StyleSheetManager& manager = *StyleSheetManager::get();
+    StyleSheet& own = manager.getStyleSheet("own");
+    EXPECT_EQ(&manager.getStyleSheet("own"), &own);
+    EXPECT_EQ(&manager.getStyleSheet(""), &manager.getDefaultStyleSheet());
+    own.createDirect("A.s { c: 1; }");
+    ClassWidget a("A");
+    EXPECT_EQ(own.findProperty(a, name("c")), nullptr);
+    a.setStyle("s");
+    manager.removeFromCaches(&a);
+    EXPECT_NE(own.findProperty(a, name("c")), nullptr);
+}
+
+} // namespace
+} // namespace ZV::ZWL
+
+namespace ZV::ZWL {
+namespace {
+
+// Stopping the library while widgets that used the sheets and drawing caches still live: their
+// later destruction finds no manager and touches nothing that went with it.
+TEST(StyleLibraryStop, WidgetsOutlivingTheLibraryAreSafe)
+{
+    ASSERT_TRUE(Lib::init());
+    auto pane = std::make_unique<Pane>();
+    auto bar = std::make_shared<Bar>();
+    pane->setRoot(bar, "root");
+    auto label = std::make_shared<ClassWidget>("Label");
+    bar->insertChildWidget(label, "label");
+    StyleSheetManager& manager = *StyleSheetManager::get();
+    EXPECT_NE(manager.getDefaultStyleSheet().findProperty(*label, name("background-color")), nullptr);
+    manager.getDrawingCache(*label);
+    Lib::deInit();
+    EXPECT_EQ(StyleSheetManager::get(), nullptr);
+    label->setStyle("other"); // drops cache entries: there is no sheet any more
+    bar->eraseChild(*label);
+    label.reset();
+    pane.reset();
+    bar.reset();
+}
+
+} // namespace
+} // namespace ZV::ZWL
