@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include <sched.h>
 #include <sys/prctl.h>
 
 #include <boost/chrono/system_clocks.hpp>
@@ -45,6 +44,19 @@ void sleepInKernelUntil(TimePoint end, bool interruptible)
     }
 }
 
+// One turn of a busy wait: tells the processor that the thread is spinning, so that it saves
+// power and gives the other hardware thread of its core the pipeline. The thread keeps its
+// processor: handing it on (sched_yield) would let any other runnable thread run a whole time
+// slice, milliseconds, before this one runs again.
+void spinOnce()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 } // namespace
 
 // std::chrono::steady_clock is CLOCK_MONOTONIC on Linux, so its time points are deadlines of
@@ -65,12 +77,12 @@ void SystemClock::sleepFor(Duration duration)
         sleepInKernelUntil(wakeUp, interruptible);
         m_wakeLatency.learn(now() - wakeUp);
     }
-    // The rest, at most the estimate, passes awake: handing the processor on at each turn, and
-    // still ending on an interruption where one may end the sleep.
+    // The rest, at most the estimate, passes awake, still ending on an interruption where one
+    // may end the sleep.
     while (now() < deadline) {
         if (interruptible)
             boost::this_thread::interruption_point();
-        ::sched_yield();
+        spinOnce();
     }
 }
 
