@@ -12,6 +12,21 @@ std::atomic<IClock*> s_current{nullptr};
 
 } // namespace
 
+void IClock::waitUntil(std::condition_variable&, std::unique_lock<std::mutex>& lock, TimePoint deadline)
+{
+    Duration const left = deadline - now();
+    if (left <= Duration::zero())
+        return;
+    lock.unlock();
+    try {
+        sleepFor(left);
+    } catch (...) {
+        lock.lock();
+        throw;
+    }
+    lock.lock();
+}
+
 IClock& clock()
 {
     IClock* installed = s_current.load(std::memory_order_acquire);

@@ -3,7 +3,9 @@
 // so that tests can swap in a virtual clock and long device waits cost no real time.
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace platform::darwin {
 
@@ -19,6 +21,12 @@ public:
     // interruption point: boost::thread_interrupted is thrown when the thread is interrupted
     // before or during the wait.
     virtual void sleepFor(Duration duration) = 0;
+    // Waits on the condition variable, whose mutex `lock` holds, until it is notified or the
+    // deadline has come; it may also return early, so callers re-check their state. This lets
+    // an idle loop sleep to its next deadline in one go and still be woken by another thread.
+    // By default (a clock that is not the system's, whose time only its own sleeps move) the
+    // lock is released and the clock sleeps to the deadline.
+    virtual void waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, TimePoint deadline);
 };
 
 // The current clock: the steady system clock unless a test installed another.
@@ -31,5 +39,9 @@ void setClock(IClock* clock);
 // Shorthands for the current clock.
 inline TimePoint now() { return clock().now(); }
 inline void sleepFor(Duration duration) { clock().sleepFor(duration); }
+inline void waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, TimePoint deadline)
+{
+    clock().waitUntil(condition, lock, deadline);
+}
 
 } // namespace platform::darwin

@@ -86,4 +86,9 @@ void SystemClock::sleepFor(Duration duration)
     }
 }
 
+void SystemClock::waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, TimePoint deadline)
+{
+    condition.wait_until(lock, deadline);
+}
+
 } // namespace platform::darwin

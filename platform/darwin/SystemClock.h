@@ -13,6 +13,9 @@ class SystemClock final : public IClock {
 public:
     TimePoint now() const override;
     void sleepFor(Duration duration) override;
+    // Blocks on the condition until the deadline, without waiting out the wake-up latency
+    // awake: what waits here (an idle run loop) wants no processor time more than precision.
+    void waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, TimePoint deadline) override;
 
     // What this clock's sleeps have learnt so far.
     WakeLatency& wakeLatency() { return m_wakeLatency; }

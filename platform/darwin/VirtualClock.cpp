@@ -20,6 +20,7 @@ void VirtualClock::sleepFor(Duration duration)
     if (duration <= Duration::zero())
         return;
     boost::unique_lock<boost::mutex> lock(m_mutex);
+    ++m_sleepCount;
     if (m_mode == Mode::AutoAdvance) {
         m_now += duration;
         m_changed.notify_all();
@@ -50,6 +51,12 @@ int VirtualClock::sleepers() const
 {
     boost::lock_guard<boost::mutex> lock(m_mutex);
     return static_cast<int>(std::distance(m_sleeperEnds.upper_bound(m_now), m_sleeperEnds.end()));
+}
+
+int VirtualClock::sleepCount() const
+{
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    return m_sleepCount;
 }
 
 ScopedClock::ScopedClock(IClock& clock) : m_previous(&platform::darwin::clock())

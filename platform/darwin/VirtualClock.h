@@ -33,6 +33,9 @@ public:
     // that advance() has released stops counting at once, even before it runs again, so a test
     // that advances only while others wait cannot run time on past a thread that is waking.
     int sleepers() const;
+    // The number of sleeps that have begun: how often code waited on the clock, which shows
+    // whether a loop sleeps to its deadline in one go or polls.
+    int sleepCount() const;
 
 private:
     Mode m_mode;
@@ -40,6 +43,7 @@ private:
     boost::condition_variable m_changed;
     TimePoint m_now;
     std::multiset<TimePoint> m_sleeperEnds;
+    int m_sleepCount = 0;
 };
 
 // Installs a clock for the lifetime of the guard and restores the previous one after.

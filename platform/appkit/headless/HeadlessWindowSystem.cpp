@@ -12,9 +12,6 @@ namespace platform::appkit::headless {
 namespace {
 // Without a display there is one screen of the size the tests' X server has.
 constexpr PixelRect kDefaultScreen{0, 0, 1280, 1024};
-// While a timer is pending the back end sleeps on the process clock in slices, so that a call
-// posted from another thread is picked up soon; a virtual clock just moves on.
-constexpr platform::darwin::Duration kWaitSlice = std::chrono::milliseconds(5);
 } // namespace
 
 HeadlessWindow::HeadlessWindow(HeadlessWindowSystem& system, NativeWindowParams const& params, INativeWindowEvents& events)
@@ -235,26 +232,16 @@ bool HeadlessWindowSystem::dispatchPending()
 
 void HeadlessWindowSystem::wait(std::optional<foundation::TimePoint> deadline)
 {
-    if (!deadline) {
-        // Only an injected action or a wake() can end this wait: no time is involved.
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_woken || !m_actions.empty(); });
-        m_woken = false;
-        return;
+    // One sleep to the deadline (none without one), ended early by an injected action or a
+    // wake(): no polling while idle.
+    std::unique_lock lock(m_mutex);
+    while (!m_woken && m_actions.empty() && (!deadline || platform::darwin::now() < *deadline)) {
+        if (deadline)
+            platform::darwin::waitUntil(m_changed, lock, *deadline);
+        else
+            m_changed.wait(lock);
     }
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_woken || !m_actions.empty()) {
-                m_woken = false;
-                return;
-            }
-        }
-        platform::darwin::Duration const left = *deadline - platform::darwin::now();
-        if (left <= platform::darwin::Duration::zero())
-            return;
-        platform::darwin::sleepFor(std::min(left, kWaitSlice));
-    }
+    m_woken = false;
 }
 
 void HeadlessWindowSystem::wake()

@@ -93,6 +93,31 @@ TEST(HeadlessWindowSystem, KeysAndButtonsArriveAsInput)
     EXPECT_EQ(rec.log, (std::vector<std::string>{"key 53", "button 1 at 7,8", "button 0 at 3,4"}));
 }
 
+// An idle wait sleeps to its deadline in one go, and an injected action or a wake() that came
+// first ends it without any sleep.
+TEST(HeadlessWindowSystem, AWaitSleepsOnceToItsDeadlineUnlessSomethingIsPending)
+{
+    ASSERT_TRUE(selectWindowSystem("headless"));
+    auto* system = headless::HeadlessWindowSystem::current();
+    platform::darwin::VirtualClock clock;
+    platform::darwin::ScopedClock installed(clock);
+    auto const start = platform::darwin::now();
+    system->wait(start + std::chrono::milliseconds(40));
+    EXPECT_EQ(clock.sleepCount(), 1);
+    EXPECT_EQ(platform::darwin::now() - start, std::chrono::milliseconds(40));
+
+    system->wake();
+    system->wait(platform::darwin::now() + std::chrono::hours(1));
+    Recorder rec;
+    auto native = system->createWindow({"Pending", {0, 0, 10, 10}, false, true}, rec);
+    system->injectCloseRequest(*system->window("Pending"));
+    system->wait(platform::darwin::now() + std::chrono::hours(1));
+    EXPECT_EQ(clock.sleepCount(), 1);
+    EXPECT_EQ(platform::darwin::now() - start, std::chrono::milliseconds(40));
+    turn();
+    EXPECT_EQ(rec.log, std::vector<std::string>{"close"});
+}
+
 struct MotionRecorder : Recorder {
     void nativeInput(NativeInputEvent const& e) override
     {

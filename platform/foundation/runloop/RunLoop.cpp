@@ -15,11 +15,6 @@ namespace {
 // Static initialisation runs on the main thread, before any other thread exists.
 std::thread::id const s_mainThread = std::this_thread::get_id();
 
-// Without a window system the loop sleeps on the process clock in slices, so that a call
-// posted from another thread is seen soon also while a timer is pending (a virtual clock
-// simply advances).
-constexpr Duration kOwnWaitSlice = std::chrono::milliseconds(5);
-
 bool runsIn(std::string const& registered, std::string const& running)
 {
     return registered == running || (registered == kCFRunLoopCommonModes && isCommonMode(running));
@@ -55,7 +50,7 @@ void RunLoop::addTimer(std::shared_ptr<RunLoopTimer> const& timer, std::string c
         timer->m_order = m_timerOrder++;
         m_timers.push_back({timer, mode});
     }
-    wake();
+    wakeFromOtherThread();
 }
 
 void RunLoop::removeTimer(std::shared_ptr<RunLoopTimer> const& timer)
@@ -73,19 +68,35 @@ void RunLoop::perform(std::function<void()> call, std::string const& mode)
         std::lock_guard lock(m_mutex);
         m_calls.push_back({std::move(call), mode});
     }
-    wake();
+    wakeFromOtherThread();
 }
 
 int RunLoop::addBeforeWaitingObserver(std::function<void()> observer)
 {
     int id = m_nextObserver++;
-    m_observers.push_back({id, std::move(observer)});
+    m_observers.push_back({id, std::make_shared<std::function<void()>>(std::move(observer))});
     return id;
 }
 
 void RunLoop::removeObserver(int id)
 {
     std::erase_if(m_observers, [id](Observer const& o) { return o.id == id; });
+}
+
+void RunLoop::notifyBeforeWaiting()
+{
+    // In id order without copying the list, which would allocate on every turn: an observer may
+    // add observers (they run from the next turn) or remove any (a removed one no longer runs).
+    int const last = m_nextObserver - 1;
+    int done = 0;
+    for (;;) {
+        auto it = std::find_if(m_observers.begin(), m_observers.end(), [&](Observer const& o) { return o.id > done && o.id <= last; });
+        if (it == m_observers.end())
+            return;
+        done = it->id;
+        std::shared_ptr<std::function<void()>> const fn = it->fn; // alive even if it removes itself
+        (*fn)();
+    }
 }
 
 void RunLoop::setEventSource(IRunLoopEventSource* source) { m_source.store(source); }
@@ -101,6 +112,14 @@ void RunLoop::wake()
         m_woken = true;
     }
     m_wakeup.notify_all();
+}
+
+void RunLoop::wakeFromOtherThread()
+{
+    // On the main thread the loop is not waiting: it looks at its calls and timers again before
+    // it next waits. Waking it anyway would cost a second turn, and a syscall, on every tick.
+    if (!isMainThread())
+        wake();
 }
 
 void RunLoop::stop()
@@ -175,25 +194,15 @@ std::optional<TimePoint> RunLoop::nextTimerDate(std::string const& mode)
 
 void RunLoop::waitOwn(std::optional<TimePoint> deadline)
 {
-    if (!deadline) {
-        std::unique_lock lock(m_mutex);
-        m_wakeup.wait(lock, [this] { return m_woken; });
-        m_woken = false;
-        return;
+    // One sleep to the deadline, ended early by wake(): no polling while idle.
+    std::unique_lock lock(m_mutex);
+    while (!m_woken && (!deadline || platform::darwin::now() < *deadline)) {
+        if (deadline)
+            platform::darwin::waitUntil(m_wakeup, lock, *deadline);
+        else
+            m_wakeup.wait(lock);
     }
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_woken) {
-                m_woken = false;
-                return;
-            }
-        }
-        Duration const left = *deadline - platform::darwin::now();
-        if (left <= Duration::zero())
-            return;
-        platform::darwin::sleepFor(std::min(left, kOwnWaitSlice));
-    }
+    m_woken = false;
 }
 
 RunLoop::Result RunLoop::runMode(std::string const& mode, std::optional<TimePoint> limit, bool returnAfterSourceHandled)
@@ -218,10 +227,7 @@ RunLoop::Result RunLoop::runMode(std::string const& mode, std::optional<TimePoin
         if (m_stopRequests.load() > 0)
             continue;
 
-        // Copy: an observer may add or remove observers.
-        std::vector<Observer> observers = m_observers;
-        for (Observer const& o : observers)
-            o.fn();
+        notifyBeforeWaiting();
 
         if (hasPosted(mode) || m_stopRequests.load() > 0)
             continue;

@@ -81,7 +81,8 @@ public:
     void perform(std::function<void()> call, std::string const& mode = kCFRunLoopCommonModes);
 
     // Main thread: called every time the loop is about to wait (in every mode), in the order
-    // added. Returns an id for removeObserver.
+    // added; one added or removed by an observer is not called in that turn. Returns an id for
+    // removeObserver.
     int addBeforeWaitingObserver(std::function<void()> observer);
     void removeObserver(int id);
 
@@ -110,6 +111,8 @@ private:
     std::optional<TimePoint> nextTimerDate(std::string const& mode);
     bool hasPosted(std::string const& mode);
     void wake();
+    void wakeFromOtherThread();
+    void notifyBeforeWaiting();
     void waitOwn(std::optional<TimePoint> deadline);
 
     struct Call {
@@ -122,7 +125,7 @@ private:
     };
     struct Observer {
         int id;
-        std::function<void()> fn;
+        std::shared_ptr<std::function<void()>> fn;
     };
 
     mutable std::mutex m_mutex;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -91,6 +92,48 @@ TEST_F(RunLoopTest, CallsPostedFromOtherThreadsRunOnTheMainThreadInOrder)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(seen[i], i);
     EXPECT_TRUE(std::all_of(onMain.begin(), onMain.end(), [](bool b) { return b; }));
+}
+
+TEST_F(RunLoopTest, AnIdleLoopSleepsOnceToEachTickOfATimerReArmedFromItsAction)
+{
+    // The master tick's pattern: a one-shot timer that adds the next one when it fires. Each
+    // tick is one turn and one sleep to the next deadline: no polling in between, and adding a
+    // timer on the main thread does not wake the loop for a second turn.
+    int turns = 0;
+    int const observer = m_loop.addBeforeWaitingObserver([&] { ++turns; });
+    int ticks = 0;
+    std::function<void()> arm = [&] {
+        m_loop.addTimer(timerAt(40ms, [&] {
+            if (++ticks == 5)
+                m_loop.stop();
+            else
+                arm();
+        }),
+            kCFRunLoopCommonModes);
+    };
+    auto const start = platform::darwin::now();
+    int const sleepsBefore = m_clock.sleepCount();
+    arm();
+    m_loop.run();
+    m_loop.removeObserver(observer);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(platform::darwin::now() - start, 200ms);
+    EXPECT_EQ(m_clock.sleepCount() - sleepsBefore, 5);
+    EXPECT_EQ(turns, 5);
+}
+
+TEST_F(RunLoopTest, ACallPostedFromAnotherThreadEndsASleepToAFarTimer)
+{
+    // On the system clock: the loop sleeps toward a timer an hour away and is woken by the call.
+    platform::darwin::setClock(nullptr);
+    bool ran = false;
+    m_loop.addTimer(timerAt(1h, [] {}), kCFRunLoopDefaultMode);
+    std::thread poster([&] { m_loop.perform([&] { ran = true; }); });
+    auto const result = m_loop.runMode(kCFRunLoopDefaultMode, std::nullopt, true);
+    poster.join();
+    platform::darwin::setClock(&m_clock);
+    EXPECT_EQ(result, RunLoop::Result::HandledSource);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(RunLoopTest, ObserversRunBeforeWaitingAndCanBeRemoved)
