@@ -13,15 +13,24 @@ id rootAlloc(id cls, SEL) {
 
 id rootInit(id self, SEL) { return self; }
 
+// The root's count sits at the same offset in every object; retain and release run for every
+// object the program makes (a timer a tick), so the offset is looked up once, not by name.
+std::ptrdiff_t s_retainCountOffset = 0;
+
+std::uint32_t& retainCount(id self) {
+  return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(self) + s_retainCountOffset);
+}
+
 id rootRetain(id self, SEL) {
-  ++ivar<std::uint32_t>(self, "_retainCount");
+  ++retainCount(self);
   return self;
 }
 
 void rootRelease(id self, SEL) {
-  auto& extra = ivar<std::uint32_t>(self, "_retainCount");
+  static SEL const s_dealloc = selector("dealloc");
+  auto& extra = retainCount(self);
   if (extra == 0)
-    send(self, selector("dealloc"));
+    send(self, s_dealloc);
   else
     --extra;
 }
@@ -39,6 +48,7 @@ Class makeRoot() {
   addMethod(root, selector("release"), &rootRelease);
   addMethod(root, selector("dealloc"), &rootDealloc);
   objc_registerClassPair(root);
+  s_retainCountOffset = ivar_getOffset(class_getInstanceVariable(root, "_retainCount"));
   return root;
 }
 

@@ -16,10 +16,19 @@ using namespace ZV::GP::OBJC;
 
 objc_class* s_callbackClass = nullptr;
 
+// Looked up once (the compiler's @selector): the timer is re-armed on every tick.
+SEL invalidateSelector()
+{
+    static SEL const s_sel = selector("invalidate");
+    return s_sel;
+}
+
 id scheduleTimer(id self, float interval)
 {
-    id timer = send<id>(platform::foundation::NSTimerClass(), selector("timerWithTimeInterval:target:selector:userInfo:repeats:"),
-        static_cast<double>(interval), self, selector("onTimer:"), id(nullptr), static_cast<signed char>(0));
+    static SEL const s_timerWith = selector("timerWithTimeInterval:target:selector:userInfo:repeats:");
+    static SEL const s_onTimer = selector("onTimer:");
+    id timer = send<id>(platform::foundation::NSTimerClass(), s_timerWith, static_cast<double>(interval), self, s_onTimer, id(nullptr),
+        static_cast<signed char>(0));
     platform::foundation::NSRunLoopAddTimer(timer, platform::foundation::kCFRunLoopCommonModes);
     return timer;
 }
@@ -34,7 +43,7 @@ id initWithBridge(id self, SEL, void* bridge, std::chrono::milliseconds const* p
 
 void detach(id self, SEL)
 {
-    send(getIvarPtr(self, "timer"), selector("invalidate"));
+    send(getIvarPtr(self, "timer"), invalidateSelector());
     setIvarPtr(self, "timer", nullptr);
     setIvarPtr(self, "bridge", nullptr);
 }
@@ -46,7 +55,7 @@ void onTimer(id self, SEL, id)
         return;
     // The next tick is armed before the subscribers run: it is due one period after this tick
     // began, and the run loop delivers it when the main thread is free again.
-    send(getIvarPtr(self, "timer"), selector("invalidate"));
+    send(getIvarPtr(self, "timer"), invalidateSelector());
     setIvarPtr(self, "timer", scheduleTimer(self, getIvarFloat(self, "interval")));
     bridge->notifySubscribers();
 }

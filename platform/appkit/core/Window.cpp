@@ -564,8 +564,9 @@ coregraphics::CGContextRef currentCGContext() { return detail::s_currentContext;
 
 void displayDirtyWindows()
 {
+    static SEL const s_displayIfNeeded = objc::selector("displayIfNeeded"); // before every wait
     for (id w : std::vector<id>(detail::s_windows))
-        objc::send(w, objc::selector("displayIfNeeded"));
+        objc::send(w, s_displayIfNeeded);
 }
 
 } // namespace platform::appkit

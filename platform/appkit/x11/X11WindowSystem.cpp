@@ -220,7 +220,8 @@ void X11WindowSystem::handle(XEvent& event)
 bool X11WindowSystem::dispatchPending()
 {
     bool any = false;
-    while (XPending(m_display) > 0) {
+    // Reads what has arrived without flushing: wait() flushes once, just before it blocks.
+    while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
         handle(event);

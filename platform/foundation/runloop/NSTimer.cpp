@@ -22,13 +22,27 @@ struct TimerState {
     std::shared_ptr<RunLoopTimer> scheduled;
 };
 
+Class s_timerClass = Nil;
+// The master tick makes and fires a timer every 40 ms: the state's instance variable and the
+// selectors are looked up once, not by name on every call.
+Ivar s_implVar = nullptr;
+
 TimerState* state(id timer)
 {
-    Ivar var = class_getInstanceVariable(object_getClass(timer), "_impl");
-    return var ? static_cast<TimerState*>(static_cast<void*>(object_getIvar(timer, var))) : nullptr;
+    return s_implVar ? static_cast<TimerState*>(static_cast<void*>(object_getIvar(timer, s_implVar))) : nullptr;
 }
 
-Class s_timerClass = Nil;
+SEL retainSelector()
+{
+    static SEL const s_sel = selector("retain");
+    return s_sel;
+}
+
+SEL releaseSelector()
+{
+    static SEL const s_sel = selector("release");
+    return s_sel;
+}
 
 Duration seconds(double s) { return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s > 0 ? s : 0)); }
 
@@ -47,15 +61,15 @@ void finish(id timer)
     s->target = nil;
     bool const owned = s->inLoop;
     s->inLoop = false;
-    send(target, selector("release"));
+    send(target, releaseSelector());
     if (owned)
-        send(timer, selector("release"));
+        send(timer, releaseSelector());
 }
 
 void fire(id timer)
 {
     TimerState* s = state(timer);
-    send(timer, selector("retain")); // alive through the call even if it invalidates itself
+    send(timer, retainSelector()); // alive through the call even if it invalidates itself
     send(s->target, s->action, timer);
     if (s->valid) {
         if (s->repeats)
@@ -63,7 +77,7 @@ void fire(id timer)
         else
             finish(timer);
     }
-    send(timer, selector("release"));
+    send(timer, releaseSelector());
 }
 
 void schedule(id timer)
@@ -75,13 +89,15 @@ void schedule(id timer)
 
 id timerWith(id cls, SEL, double interval, id target, SEL action, id, signed char repeats)
 {
-    id timer = send<id>(send<id>(cls, selector("alloc")), selector("init"));
+    static SEL const s_alloc = selector("alloc");
+    static SEL const s_init = selector("init");
+    id timer = send<id>(send<id>(cls, s_alloc), s_init);
     auto* s = new TimerState;
     s->interval = interval;
-    s->target = send<id>(target, selector("retain"));
+    s->target = send<id>(target, retainSelector());
     s->action = action;
     s->repeats = repeats != 0;
-    object_setIvar(timer, class_getInstanceVariable(object_getClass(timer), "_impl"), static_cast<id>(static_cast<void*>(s)));
+    object_setIvar(timer, s_implVar, static_cast<id>(static_cast<void*>(s)));
     return timer;
 }
 
@@ -94,7 +110,7 @@ void timerDealloc(id self, SEL cmd)
     if (TimerState* s = state(self)) {
         if (s->scheduled)
             s->scheduled->invalidate();
-        send(s->target, selector("release"));
+        send(s->target, releaseSelector());
         delete s;
     }
     objc::sendSuper(s_timerClass, self, cmd);
@@ -107,6 +123,7 @@ Class NSTimerClass()
     static Class const s_class = [] {
         Class c = objc::getClass("NSTimer");
         s_timerClass = c;
+        s_implVar = class_getInstanceVariable(c, "_impl");
         objc::addMethod(object_getClass(reinterpret_cast<id>(c)), selector("timerWithTimeInterval:target:selector:userInfo:repeats:"), &timerWith);
         objc::addMethod(c, selector("invalidate"), &invalidate);
         objc::addMethod(c, selector("isValid"), &isValid);
