@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -28,24 +29,20 @@ using Clock = std::chrono::steady_clock;
 
 int errorHandler(Display*, XErrorEvent*) { return 0; } // the window may vanish between calls
 
+// CPU time of all the process's threads, from the scheduler's run time in nanoseconds
+// (/proc/<pid>/task/<tid>/schedstat): utime and stime count in 10 ms clock ticks, too coarse for
+// an idle program that runs for a few microseconds every 40 ms.
 double cpuSeconds(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t at = text.rfind(')');
-    if (at == std::string::npos)
-        return 0;
-    std::vector<std::string> fields;
-    std::size_t pos = at + 2;
-    while (pos < text.size()) {
-        std::size_t const next = text.find(' ', pos);
-        fields.push_back(text.substr(pos, next - pos));
-        if (next == std::string::npos)
-            break;
-        pos = next + 1;
+    double total = 0;
+    std::error_code error;
+    for (auto const& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (stat >> ns)
+            total += static_cast<double>(ns) / 1e9;
     }
-    // Fields 14 and 15 (utime, stime) are at indices 11 and 12 after the state field.
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return total;
 }
 
 pid_t launch(std::string const& program)
