@@ -220,8 +220,7 @@ void X11WindowSystem::handle(XEvent& event)
 bool X11WindowSystem::dispatchPending()
 {
     bool any = false;
-    // Reads what has arrived without flushing: wait() flushes once, just before it blocks.
-    while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+    while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
         handle(event);
