@@ -1,9 +1,11 @@
 // End to end on a real X server: the window-check program opens its window, which has the
 // asked size and shows the painted picture, and ends when the window manager's close message
-// (WM_DELETE_WINDOW) arrives. Runs under Xvfb (DISPLAY set); skipped without a display.
+// (WM_DELETE_WINDOW) arrives. Runs on a private Xvfb, so that no other test's windows cover the
+// pixels it reads.
 
 #include <gtest/gtest.h>
 
+#include "platform/appkit/x11/test/PrivateXServer.h"
 #include "platform/appkit/x11/test/WindowProbe.h"
 
 #include <signal.h>
@@ -19,8 +21,8 @@ namespace {
 
 using namespace platform::appkit::x11::test;
 
-// Other tests open and close windows on the same server at the same time: a window can vanish
-// between XQueryTree and XFetchName. Xlib's default handler would end the test program for that.
+// A window can vanish between XQueryTree and XFetchName. Xlib's default handler would end the
+// test program for that.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 // Polls in real time: the program is another process on a real X server.
@@ -38,9 +40,9 @@ bool waitFor(F condition, std::chrono::milliseconds limit)
 
 TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughTheWindowManagerMessage)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(nullptr);
+    PrivateXServer server;
+    ASSERT_FALSE(server.display().empty()) << "no private X server (Xvfb)";
+    Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
     auto const previousHandler = XSetErrorHandler(ignoreXErrors);
 
@@ -48,6 +50,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     pid_t child = fork();
     if (child == 0) {
         setenv("ZV_WINDOW_SYSTEM", "x11", 1);
+        setenv("DISPLAY", server.display().c_str(), 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
