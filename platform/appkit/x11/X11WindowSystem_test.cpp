@@ -41,11 +41,15 @@ bool pump(x11::X11WindowSystem& system, F condition)
     return condition();
 }
 
+// On a private server, so that no other test's window covers the pixels it reads back.
 TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage)
 {
+    x11::test::PrivateXServer server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    x11::test::ScopedDisplay const display(server.display());
     std::unique_ptr<x11::X11WindowSystem> system = x11::X11WindowSystem::open();
-    if (!system)
-        GTEST_SKIP() << "no X display";
+    ASSERT_NE(system, nullptr);
     std::vector<ScreenInfo> screens = system->screens();
     ASSERT_FALSE(screens.empty());
     EXPECT_EQ(screens.front().frame.left, 0);
