@@ -5,6 +5,7 @@
 // which manifests without leaving the bus.
 
 #include "usb/dfu/DFUDevice.h"
+#include "usb/dfu/ConnectVireo_test.h"
 
 #include "platform/darwin/VirtualClock.h"
 #include "platform/firmware/sim/VireoPilotaQ7.h"
@@ -55,17 +56,7 @@ protected:
         return fw::VireoPilotaQ7::create(s);
     }
 
-    void connect(DFUDevice& dfu, fw::Mode mode = fw::Mode::Dfu)
-    {
-        USBDeviceFilter filter = USBDeviceDB::VireoPilotaQ7DFU;
-        if (mode == fw::Mode::Dfu)
-            filter.m_productId = USBDeviceDB::dfuProductIdOf(filter.m_productId);
-        USBDeviceFactory factory;
-        factory.setCallbacks([&](USBDeviceOSHandle const& handle, USBDeviceFilter const&) { dfu.connect(handle); },
-                             nullptr);
-        factory.initWithDeviceFilter(filter, false);
-        factory.deInit();
-    }
+    void connect(DFUDevice& dfu, fw::Mode mode = fw::Mode::Dfu) { test::connectVireo(dfu, mode); }
 
     std::vector<unsigned char> image = std::vector<unsigned char>(10000, 0x6B);
     platform::darwin::VirtualClock m_clock;

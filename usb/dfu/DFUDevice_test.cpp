@@ -1,4 +1,5 @@
 #include "usb/dfu/DFUDevice.h"
+#include "usb/dfu/ConnectVireo_test.h"
 
 #include "platform/firmware/sim/VireoPilotaQ7.h"
 #include "platform/iokit/sim/SimBusTesting.h"
@@ -45,17 +46,7 @@ protected:
     }
 
     // Connects to the first device found in the given mode, as the update logic's scan does.
-    static void connect(DFUDevice& dfu, fw::Mode mode)
-    {
-        USBDeviceFilter filter = USBDeviceDB::VireoPilotaQ7DFU;
-        if (mode == fw::Mode::Dfu)
-            filter.m_productId = USBDeviceDB::dfuProductIdOf(filter.m_productId);
-        USBDeviceFactory factory;
-        factory.setCallbacks([&](USBDeviceOSHandle const& handle, USBDeviceFilter const&) { dfu.connect(handle); },
-                             nullptr);
-        factory.initWithDeviceFilter(filter, false);
-        factory.deInit();
-    }
+    static void connect(DFUDevice& dfu, fw::Mode mode) { test::connectVireo(dfu, mode); }
 
     // The DFU_DNLOAD requests the device saw: (block number, length).
     static std::vector<std::pair<int, int>> downloads(sim::Device const& device)
