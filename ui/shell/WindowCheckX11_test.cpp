@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/x11/test/PrivateXServer.h"
+#include "platform/darwin/test/WaitUntil.h"
 #include "platform/appkit/x11/test/WindowProbe.h"
 
 #include <signal.h>
@@ -14,29 +15,25 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
 using namespace platform::appkit::x11::test;
+using platform::darwin::test::waitForChild;
+using platform::darwin::test::waitUntil;
+using namespace std::chrono_literals;
 
 // A window can vanish between XQueryTree and XFetchName. Xlib's default handler would end the
 // test program for that.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// Polls in real time: the program is another process on a real X server.
-template <class F>
-bool waitFor(F condition, std::chrono::milliseconds limit)
-{
-    auto const end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
+struct Probe {
+    int x, y;
+    unsigned long colour;
+};
 
 TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughTheWindowManagerMessage)
 {
@@ -57,31 +54,36 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     ASSERT_GT(child, 0);
 
     Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow(display, DefaultRootWindow(display), "Zavel window check")) != 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return (window = findWindow(display, DefaultRootWindow(display), "Zavel window check")) != 0; }, 60s))
+        << "the program's window did not appear";
     XWindowAttributes attributes{};
-    ASSERT_TRUE(waitFor([&] { return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable; }, 30s))
+        << "the window was not mapped";
     EXPECT_EQ(attributes.width, 627);
     EXPECT_EQ(attributes.height, 335);
 
-    // The picture: a blue ground with a yellow block at (20, 20), 100 by 50.
-    auto pixel = [&](int x, int y) { return pixelAt(display, window, x, y); };
-    EXPECT_TRUE(waitFor([&] { return pixel(5, 5) == 0x2060A0; }, std::chrono::seconds(30))) << std::hex << pixel(5, 5);
-    EXPECT_EQ(pixel(30, 30), 0xE0C040u);
-    EXPECT_EQ(pixel(119, 69), 0xE0C040u);
-    EXPECT_EQ(pixel(120, 70), 0x2060A0u);
-    EXPECT_EQ(pixel(626, 334), 0x2060A0u);
+    // The picture: a blue ground with a yellow block at (20, 20), 100 by 50. A frame may reach
+    // the server in several requests, so every probe is read again until all show the picture.
+    Probe const probes[] = {{5, 5, 0x2060A0}, {30, 30, 0xE0C040}, {119, 69, 0xE0C040}, {120, 70, 0x2060A0}, {626, 334, 0x2060A0}};
+    std::ostringstream seen;
+    bool const painted = waitUntil([&] {
+        seen.str("");
+        bool all = true;
+        for (Probe const& p : probes) {
+            unsigned long const colour = pixelAt(display, window, p.x, p.y);
+            seen << " (" << p.x << ", " << p.y << ") " << std::hex << colour << std::dec;
+            all = all && colour == p.colour;
+        }
+        return all;
+    }, 30s);
+    EXPECT_TRUE(painted) << "the window did not show its picture; last read:" << seen.str();
 
     sendDeleteWindow(display, window);
 
-    int status = -1;
-    bool const ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(60));
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    EXPECT_TRUE(ended);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::optional<int> const status = waitForChild(child, 60s);
+    ASSERT_TRUE(status) << "the program did not end after the close message";
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
     XCloseDisplay(display);
     XSetErrorHandler(previousHandler);
 }

@@ -3,6 +3,7 @@
 // focus changes or pointer moves get in the way. The test points DISPLAY at it and must close
 // its own connections before the server goes (the destructor ends it).
 
+#include "platform/darwin/test/WaitUntil.h"
 #include "platform/foundation/runloop/RunLoop.h"
 
 #include <chrono>
@@ -77,8 +78,17 @@ private:
     std::string m_saved;
 };
 
+// Serves the main run loop until the condition holds or the limit has passed (real time: the X
+// server is another process); whether it holds.
+inline bool spinUntil(std::function<bool()> const& done, std::chrono::milliseconds limit = platform::darwin::test::kWaitLimit)
+{
+    return platform::darwin::test::waitUntil(done, limit, [] {
+        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now() + std::chrono::milliseconds(10), false);
+    });
+}
+
 // Runs xdotool with the arguments while the main run loop keeps serving the program's windows;
-// true when it succeeded.
+// true when it succeeded within the time (it is ended otherwise).
 inline bool xdotool(std::vector<std::string> args)
 {
     args.insert(args.begin(), "xdotool");
@@ -90,19 +100,13 @@ inline bool xdotool(std::vector<std::string> args)
     if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0)
-        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now() + std::chrono::milliseconds(5), false);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Serves the main run loop until the condition holds, five seconds at most (real time: the X
-// server is another process); whether it holds.
-inline bool spinUntil(std::function<bool()> const& done)
-{
-    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        foundation::RunLoop::main().runMode(foundation::kCFRunLoopDefaultMode, platform::darwin::now() + std::chrono::milliseconds(10), false);
-    return done();
+    pid_t ended = 0;
+    bool const done = spinUntil([&] { return (ended = waitpid(child, &status, WNOHANG)) != 0; });
+    if (!done) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return done && ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace platform::appkit::x11::test
