@@ -91,12 +91,13 @@ TEST(WidgetWindowX11, ARealClickOnAStyledButtonShowsItsPressedLookAndClicksItOnc
         Display* display = XOpenDisplay(server.display().c_str());
         ASSERT_NE(display, nullptr);
         auto const previousHandler = XSetErrorHandler(ignoreXErrors);
-        ::Window const x11 = xtest::findWindow(display, DefaultRootWindow(display), "Widget window");
-        ASSERT_NE(x11, 0u);
+        ::Window x11 = 0;
+        ASSERT_TRUE(xtest::spinUntil([&] { return (x11 = xtest::findWindow(display, DefaultRootWindow(display), "Widget window")) != 0; }))
+            << "the window is not on the server";
         auto pixel = [&](int x, int y) { return xtest::pixelAt(display, x11, x, y); };
-        EXPECT_TRUE(xtest::spinUntil([&] { return pixel(5, 5) == 0x204080; })) << std::hex << pixel(5, 5);
-        EXPECT_EQ(pixel(25, 25), 0xFFFFFFu);
-        EXPECT_EQ(pixel(25, 85), 0xC8C8C8u);
+        // The bar, the label and the button: a frame may reach the server in several requests.
+        EXPECT_TRUE(xtest::spinUntil([&] { return pixel(5, 5) == 0x204080 && pixel(25, 25) == 0xFFFFFF && pixel(25, 85) == 0xC8C8C8; }))
+            << std::hex << pixel(5, 5) << " " << pixel(25, 25) << " " << pixel(25, 85);
 
         int screenX = 0, screenY = 0;
         ::Window child = 0;

@@ -6,6 +6,7 @@
 #include "platform/appkit/x11/test/PrivateXServer.h"
 #include "platform/appkit/x11/test/WindowProbe.h"
 #include "platform/coregraphics/Display.h"
+#include "platform/darwin/test/WaitUntil.h"
 
 #include <X11/Xlib.h>
 
@@ -13,7 +14,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace platform::appkit;
@@ -34,11 +34,10 @@ struct Recorder : INativeWindowEvents {
 template <class F>
 bool pump(x11::X11WindowSystem& system, F condition)
 {
-    for (int i = 0; i < 250 && !condition(); ++i) {
+    return platform::darwin::test::waitUntil(condition, platform::darwin::test::kWaitLimit, [&] {
         system.dispatchPending();
         system.wait(platform::darwin::now() + std::chrono::milliseconds(20));
-    }
-    return condition();
+    });
 }
 
 // On a private server, so that no other test's window covers the pixels it reads back.
@@ -103,14 +102,14 @@ TEST(X11WindowSystem, AWarpMovesThePointerOnTheRootWindow)
     bool const selected = selectWindowSystem("x11");
     auto const result = platform::coregraphics::CGWarpMouseCursorPosition({321, 234});
     int x = -1, y = -1;
-    for (int i = 0; i < 100 && !(x == 321 && y == 234); ++i) {
+    // The warp comes over another connection.
+    platform::darwin::test::waitUntil([&] {
         Window root = 0, child = 0;
         int wx = 0, wy = 0;
         unsigned mask = 0;
         XQueryPointer(probe, DefaultRootWindow(probe), &root, &child, &x, &y, &wx, &wy, &mask);
-        if (!(x == 321 && y == 234))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the warp comes over another connection
-    }
+        return x == 321 && y == 234;
+    });
     // Off this server before it goes.
     selectWindowSystem("headless");
     display.reset();
