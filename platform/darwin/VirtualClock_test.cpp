@@ -1,4 +1,5 @@
 #include "platform/darwin/VirtualClock.h"
+#include "platform/darwin/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,17 @@
 
 using namespace std::chrono_literals;
 using platform::darwin::VirtualClock;
+
+namespace {
+
+// Until another thread sleeps on the clock (bounded: a fault must not hang the test).
+bool someoneSleeps(VirtualClock& clock)
+{
+    return platform::darwin::test::waitUntil([&] { return clock.sleepers() > 0; }, platform::darwin::test::kWaitLimit,
+                                             [] { boost::this_thread::yield(); });
+}
+
+} // namespace
 
 TEST(VirtualClock, AutoAdvanceMovesTimeBySleeps)
 {
@@ -36,8 +48,7 @@ TEST(VirtualClock, ManualSleeperWakesOnlyWhenTimeHasCome)
         clock.sleepFor(5s);
         woke = true;
     });
-    while (clock.sleepers() == 0)
-        boost::this_thread::yield();
+    ASSERT_TRUE(someoneSleeps(clock)) << "the thread did not sleep on the clock";
     clock.advance(4s);
     EXPECT_FALSE(sleeper.try_join_for(boost::chrono::milliseconds(20)));
     clock.advance(1s);
@@ -56,8 +67,7 @@ TEST(VirtualClock, ManualSleepIsAnInterruptionPoint)
             interrupted = true;
         }
     });
-    while (clock.sleepers() == 0)
-        boost::this_thread::yield();
+    ASSERT_TRUE(someoneSleeps(clock)) << "the thread did not sleep on the clock";
     sleeper.interrupt();
     sleeper.join();
     EXPECT_TRUE(interrupted);
@@ -68,8 +78,7 @@ TEST(VirtualClock, AReleasedSleeperStopsCountingBeforeItRunsAgain)
 {
     VirtualClock clock(VirtualClock::Mode::Manual);
     boost::thread sleeper([&] { clock.sleepFor(10ms); });
-    while (clock.sleepers() == 0)
-        boost::this_thread::yield();
+    ASSERT_TRUE(someoneSleeps(clock)) << "the thread did not sleep on the clock";
     clock.advance(10ms);
     EXPECT_EQ(clock.sleepers(), 0);
     sleeper.join();

@@ -1,10 +1,12 @@
 #include "ui/keyboard/Keys.h"
 
 #include "platform/carbon/keyboard/VirtualKeys.h"
+#include "platform/darwin/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,7 +59,8 @@ TEST(Keys, ScanValuesNameTheUSKeys)
 }
 
 // The layout decides the codes of the character keys; the tables are filled once per process,
-// so each layout is tried in a child process of its own.
+// so each layout is tried in a child process of its own. The number of entries it got wrong;
+// -1 when it crashed or did not end in time.
 int codesInChild(char const* layout, std::initializer_list<Entry> entries)
 {
     pid_t const child = fork();
@@ -74,9 +77,8 @@ int codesInChild(char const* layout, std::initializer_list<Entry> entries)
         }
         _exit(failures);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::optional<int> const status = platform::darwin::test::waitForChild(child);
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 TEST(Keys, USLayout)

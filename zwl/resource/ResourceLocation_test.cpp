@@ -59,7 +59,7 @@ void runInTemporaryBundle(std::string const& scenario, Layout const& layout) {
   bfs::path const log = root.path() / "scenario.log";
   std::ostringstream command;
   command << "cd '" << (root.path() / "cwd").string() << "' && " << kScenarioVariable << "='" << root.path().string()
-          << "' '" << executable.string() << "' --gtest_filter=ResourceLocationInBundle." << scenario << " > '"
+          << "' timeout 120 '" << executable.string() << "' --gtest_filter=ResourceLocationInBundle." << scenario << " > '"
           << log.string() << "' 2>&1";
   const int status = std::system(command.str().c_str());
   std::ifstream in(log.string());

@@ -1,4 +1,5 @@
 #include "platform/appkit/running/RunningApplications.h"
+#include "platform/darwin/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ TEST_F(RunningApplicationsTest, ASecondProcessSeesTheFirstAndStaleEntriesAreClea
         (void)!read(done[0], &c, 1);
         _exit(0);
     }
+    // Only the child writes: should it end early, the read sees the end instead of waiting.
+    close(ready[1]);
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     EXPECT_TRUE(announceRunningApplication(id));
@@ -71,8 +74,7 @@ TEST_F(RunningApplicationsTest, ASecondProcessSeesTheFirstAndStaleEntriesAreClea
     ASSERT_EQ(running.size(), 2u);
     EXPECT_TRUE(running[0].processIdentifier == child || running[1].processIdentifier == child);
     (void)!write(done[1], &c, 1);
-    int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(platform::darwin::test::waitForChild(child)) << "the child did not end";
     running = runningApplicationsWithBundleIdentifier(id);
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].processIdentifier, getpid());
@@ -161,12 +163,14 @@ TEST_F(RunningApplicationsTest, InstancesStartingWhileOthersScanAreAllSeen)
             close(done[1]);
             char ok = announceRunningApplication(id) ? 1 : 0;
             (void)!write(ready[1], &ok, 1);
+            close(ready[1]);
             char c;
             (void)!read(done[0], &c, 1);
             _exit(0);
         }
         children.push_back(instance);
     }
+    close(ready[1]); // only the instances write
     int announced = 0;
     for (int i = 0; i < kInstances; ++i) {
         char ok = 0;
@@ -178,9 +182,9 @@ TEST_F(RunningApplicationsTest, InstancesStartingWhileOthersScanAreAllSeen)
     close(done[1]); // ends the instances
     close(stop[1]); // and the scanners
     for (pid_t child : children)
-        waitpid(child, nullptr, 0);
+        EXPECT_TRUE(platform::darwin::test::waitForChild(child)) << "child " << child << " did not end";
     EXPECT_TRUE(runningApplicationsWithBundleIdentifier(id).empty());
-    for (int fd : {stop[0], ready[0], ready[1], done[0]})
+    for (int fd : {stop[0], ready[0], done[0]})
         close(fd);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/carbon/launch/Launcher.h"
 
 #include "platform/carbon/launch/test/RecordingLauncher.h"
+#include "platform/darwin/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -90,11 +89,11 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // The opener runs on its own; wait (bounded) for the file it writes.
+    // The opener runs on its own; wait (bounded) for the file it writes (it appears whole, by
+    // renaming).
     std::string arguments() const
     {
-        for (int i = 0; i < 1000 && !fs::exists(m_out); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(platform::darwin::test::waitUntil([&] { return fs::exists(m_out); })) << "the opener wrote nothing";
         std::ifstream in(m_out);
         std::stringstream text;
         text << in.rdbuf();

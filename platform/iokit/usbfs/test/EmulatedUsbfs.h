@@ -11,6 +11,7 @@
 // URB fails with ENODEV) or to stop answering (its URBs stay in flight until libusb discards
 // them at its time-out).
 
+#include "platform/darwin/test/WaitUntil.h"
 #include "platform/iokit/sim/Device.h"
 
 #include <umockdev.h>
@@ -83,7 +84,7 @@ public:
     EmulatedUsbfs() : m_testbed(umockdev_testbed_new())
     {
         m_loopThread = std::thread([this] { runLoop(); });
-        m_context = m_contextReady.get_future().get();
+        m_context = answered(m_contextReady.get_future());
     }
 
     ~EmulatedUsbfs()
@@ -226,7 +227,20 @@ private:
                 return G_SOURCE_REMOVE;
             },
             &task);
-        done.get_future().get();
+        answered(done.get_future());
+    }
+
+    // The handler's thread answers at once; one that does not within the limit is a fault, and
+    // the test program ends with a message rather than hang (the call may still run, and must
+    // not find its caller gone).
+    template <typename T>
+    static T answered(std::future<T> future)
+    {
+        if (future.wait_for(platform::darwin::test::kWaitLimit) != std::future_status::ready) {
+            std::fprintf(stderr, "EmulatedUsbfs: the ioctl handler's thread did not answer\n");
+            std::abort();
+        }
+        return future.get();
     }
 
     void runLoop()
