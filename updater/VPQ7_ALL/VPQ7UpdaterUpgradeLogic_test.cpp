@@ -1,5 +1,6 @@
 #include "updater/VPQ7_ALL/VPQ7UpdaterUpgradeLogic.h"
 
+#include "platform/darwin/test/WaitUntil.h"
 #include "platform/firmware/sim/VireoPilotaQ7.h"
 #include "platform/iokit/sim/SimBusTesting.h"
 #include "updater/VPQ7_ALL/VireoPilotaQ7Firmware.h"
@@ -14,8 +15,14 @@ using ZV::VPQ7UpdaterUpgradeLogic;
 namespace sim = platform::iokit::sim;
 namespace fw = platform::firmware::sim;
 using sim::Bus;
+using platform::darwin::test::waitUntil;
 
 namespace {
+
+// A whole update on the simulated bus, in real time: the worker and the clock's ticker are
+// threads, slow under sanitizers on a busy machine.
+constexpr auto kUpdateLimit = 120s;
+void yield() { boost::this_thread::yield(); }
 
 constexpr std::uint8_t kTolerantXmos = fw::dfu::bitCanDnload | fw::dfu::bitManifestationTolerant;
 constexpr std::uint8_t kWillDetach = fw::dfu::bitCanDnload | fw::dfu::bitWillDetach;
@@ -67,7 +74,10 @@ Outcome runUpdate()
         if (!logic.connectInNormalMode() || !infoOf(logic).updateAvailable || !logic.resetIntoUpdateMode())
             return outcome;
         outcome.started = logic.performUpdate(result);
-        while (logic.isUpdateRunning()) {
+        if (!waitUntil([&] { return !logic.isUpdateRunning(); }, kUpdateLimit, yield)) {
+            ADD_FAILURE() << "the update did not end";
+            logic.applicationCloseRequest();
+            return outcome;
         }
         outcome.result = result.load(std::memory_order_acquire);
     }
@@ -261,15 +271,15 @@ TEST_F(UpgradeLogicTest, RunningWorkerIsNeverReplacedAndStopsAtItsFinalWait)
             boost::this_thread::yield();
         }
     });
-    while (firmware.mode() != fw::Mode::Application)
-        boost::this_thread::yield();
+    bool const backInApplicationMode = waitUntil([&] { return firmware.mode() == fw::Mode::Application; }, kUpdateLimit, yield);
     phase = Closing;
     logic.applicationCloseRequest();
     phase = Closed;
-    while (logic.isUpdateRunning()) {
-    }
+    bool const ended = waitUntil([&] { return !logic.isUpdateRunning(); }, kUpdateLimit, yield);
     ticking = false;
     ticker.join();
+    ASSERT_TRUE(backInApplicationMode) << "the firmware did not come back in application mode";
+    ASSERT_TRUE(ended) << "the worker did not stop";
     // Interrupted at its final wait: the download was complete, no result was stored.
     EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETFROMDFU), 1);
@@ -299,14 +309,15 @@ TEST_F(UpgradeLogicTest, QuitDuringTheDownloadLetsTheTransferAndTheReturnFinish)
             boost::this_thread::yield();
         }
     });
-    while (firmware.demandedPollMs() < 10)
-        boost::this_thread::yield();
+    bool const downloading = waitUntil([&] { return firmware.demandedPollMs() >= 10 || !logic.isUpdateRunning(); }, kUpdateLimit, yield);
     logic.applicationCloseRequest();
     EXPECT_LT(firmware.demandedPollMs(), 5120u) << "the quit came during the download";
-    while (logic.isUpdateRunning()) {
-    }
+    bool const ended = waitUntil([&] { return !logic.isUpdateRunning(); }, kUpdateLimit, yield);
     ticking = false;
     ticker.join();
+    ASSERT_TRUE(downloading) << "the download did not start";
+    ASSERT_GE(firmware.demandedPollMs(), 10u) << "the update ended before its download was under way";
+    ASSERT_TRUE(ended) << "the worker did not stop";
     // The whole image went over and the device was returned to application mode; the worker
     // stopped at its final wait, before storing a result.
     EXPECT_TRUE(runsTheCarriedFirmware(*device));
