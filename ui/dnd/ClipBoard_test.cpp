@@ -1,15 +1,17 @@
+#include <gtest/gtest.h>
+
 #include "ui/dnd/ExchangeData.h"
 
 #include "gp/string/UUID.h"
 #include "platform/appkit/windowsystem/WindowSystem.h"
-
-#include <gtest/gtest.h>
+#include "platform/appkit/x11/test/PrivateXServer.h"
+#include "platform/darwin/test/WaitUntil.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
-#include <thread>
 
 namespace ZV::UIA {
 namespace {
@@ -56,7 +58,8 @@ void xclipIn(std::string const& target, std::string const& data)
 
 std::string xclipOut(std::string const& target)
 {
-    std::string const cmd = "xclip -selection clipboard -o -t '" + target + "' 2>/dev/null";
+    // Bounded: it waits for the owner's answer.
+    std::string const cmd = "timeout 20 xclip -selection clipboard -o -t '" + target + "' 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
     char buffer[256];
@@ -66,18 +69,6 @@ std::string xclipOut(std::string const& target)
     if (pipe)
         pclose(pipe);
     return out;
-}
-
-// xclip takes the selection after it returned; the first reads may still see the old owner.
-template <class F>
-auto eventually(F read) -> decltype(read())
-{
-    auto value = read();
-    for (int i = 0; i < 40 && !value; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // waits for another process
-        value = read();
-    }
-    return value;
 }
 
 std::optional<std::string> pastedText()
@@ -140,15 +131,16 @@ void pasteTable()
             continue;
         c.put();
         if (c.foreign) {
-            // Wait until the other program's data is what the clipboard shows.
-            eventually([&]() -> bool {
+            // xclip takes the selection after it returned; the first reads may still see the
+            // old owner. Wait until the other program's data is what the clipboard shows.
+            EXPECT_TRUE(platform::darwin::test::waitUntil([&]() -> bool {
                 if (c.text)
                     return pastedText() == c.text;
                 FileListClipBoardFormat files;
                 if (!c.files.empty())
                     return ClipBoard::getFormat(files);
                 return !pastedText() && pa::NSPasteboard::generalPasteboard().canReadItemWithDataConformingToTypes({otherUUIDType});
-            });
+            })) << "the other program's data did not reach the clipboard";
         }
         EXPECT_EQ(pastedText(), c.text);
         FileListClipBoardFormat files;
@@ -196,13 +188,18 @@ void copiedFilesAreFileUrlsOtherProgramsRead()
     }
 }
 
-// One test: the general pasteboard is the display's clipboard, which test processes running in
-// parallel would share.
+// One test, on a private X server: the general pasteboard is the display's clipboard, which
+// every program on a shared display (tests running in parallel, the user's own) may take.
 TEST(ClipBoard, CopyAndPasteThroughTheGeneralPasteboard)
 {
-    // The display's clipboard is the X11 window system's, whichever one earlier tests of this
-    // process chose.
+    platform::appkit::x11::test::PrivateXServer server;
+    std::optional<platform::appkit::x11::test::ScopedDisplay> privateDisplay;
+    if (!server.display().empty())
+        privateDisplay.emplace(server.display());
+    // The display's clipboard is the X11 window system's, opened anew on this display whichever
+    // one earlier tests of this process chose.
     if (haveDisplay()) {
+        ASSERT_TRUE(platform::appkit::selectWindowSystem("headless"));
         ASSERT_TRUE(platform::appkit::selectWindowSystem("x11"));
     }
     {
@@ -217,6 +214,8 @@ TEST(ClipBoard, CopyAndPasteThroughTheGeneralPasteboard)
         SCOPED_TRACE("copy files");
         copiedFilesAreFileUrlsOtherProgramsRead();
     }
+    // The connection to the private server closes before the server goes.
+    ASSERT_TRUE(platform::appkit::selectWindowSystem("headless"));
 }
 
 TEST(ClipBoard, RawForms)

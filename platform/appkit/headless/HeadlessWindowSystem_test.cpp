@@ -10,6 +10,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 using namespace platform::appkit;
 using platform::foundation::RunLoop;
@@ -56,7 +59,7 @@ TEST(HeadlessWindowSystem, ActionsArriveThroughTheRunLoopAndPixelsReadBack)
     EXPECT_EQ(native->capture().pixel(99, 49), 0xFF112233u);
     EXPECT_EQ(window->presentCount(), 1);
 
-    auto const path = std::filesystem::temp_directory_path() / "zv_headless_frame.png";
+    auto const path = std::filesystem::temp_directory_path() / ("zv_headless_frame_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(headless::HeadlessWindowSystem::savePng(*window, path.string()));
     std::ifstream in(path, std::ios::binary);
     char magic[8] = {};
