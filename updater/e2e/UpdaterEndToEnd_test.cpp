@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/x11/test/PrivateXServer.h"
+#include "platform/darwin/test/WaitUntil.h"
 #include "updater/e2e/UpdaterProcess_test.h"
 
 #include <boost/filesystem.hpp>
@@ -22,6 +23,7 @@ using namespace std::chrono_literals;
 using ZV::e2e::Environment;
 using ZV::e2e::UpdaterProcess;
 using ZV::e2e::runTool;
+using platform::darwin::test::waitUntil;
 namespace xtest = platform::appkit::x11::test;
 namespace fs = boost::filesystem;
 
@@ -108,15 +110,13 @@ protected:
         return w ? xtest::pixelAt(s_display, w, p.x, p.y) : 0x1000000;
     }
 
-    static bool waitFor(std::function<bool()> const& condition, std::chrono::seconds limit)
+    // The window once the server shows it: one found by its title may not be mapped yet, and a
+    // click at its place would then reach the window below.
+    static Window viewableWindow(char const* title)
     {
-        auto const end = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(50ms);
-        }
-        return true;
+        Window const w = window(title);
+        XWindowAttributes a{};
+        return w && XGetWindowAttributes(s_display, w, &a) && a.map_state == IsViewable ? w : 0;
     }
 
     // The default button's caption is white text on its blue face.
@@ -148,7 +148,7 @@ protected:
     // Waits for the page and saves what the window shows.
     void expectPage(Page const& page, std::chrono::seconds limit = 30s)
     {
-        bool const seen = waitFor([&] { return shows(page); }, limit);
+        bool const seen = waitUntil([&] { return shows(page); }, limit);
         std::string const png = (m_folder / (std::to_string(++m_shots) + "-" + page.name + ".png")).string();
         runTool({kWindowTool, "shot", kWindowTitle, png}, {{"DISPLAY", s_server->display()}});
         ASSERT_TRUE(seen) << "the " << page.name << " page did not show: info panel " << std::hex << pixel(kInfoPanel)
@@ -175,7 +175,7 @@ protected:
     bool clickUntil(Point p, std::function<bool()> const& done, char const* title = kWindowTitle)
     {
         click(p, title);
-        return waitFor(done, 15s);
+        return waitUntil(done, 15s);
     }
     bool clickUntilPage(Point p, Page const& page) { return clickUntil(p, [&] { return shows(page); }); }
     bool clickUntilExit(Point p, UpdaterProcess& updater) { return clickUntil(p, [&] { return !updater.running(); }); }
@@ -191,7 +191,7 @@ protected:
     Window waitForQuestion()
     {
         Window w = 0;
-        waitFor([&] { return (w = window(kQuestionTitle)) != 0; }, 15s);
+        waitUntil([&] { return (w = viewableWindow(kQuestionTitle)) != 0; }, 15s);
         return w;
     }
     void answerYes(Window question)
@@ -257,16 +257,23 @@ TEST_F(UpdaterEndToEnd, UpdatesADeviceThatIsNotManifestationTolerant)
 
 TEST_F(UpdaterEndToEnd, FindsADeviceOnRescanAfterItAppears)
 {
-    auto const started = std::chrono::steady_clock::now();
-    auto updater = start({{"ZV_SIM_DELAY_MS", "6000"}});
+    // The device is plugged before the first page shows and appears this long after. Long
+    // enough that the early RESCAN below is answered before it, however slow the start-up.
+    constexpr auto kDelay = 15s;
+    auto updater = start({{"ZV_SIM_DELAY_MS", std::to_string(std::chrono::milliseconds(kDelay).count())}});
     expectPage(kNoDevice);
-    EXPECT_TRUE(isSignRed()) << "the device drawing should say that nothing is connected";
+    auto const firstPageSeen = std::chrono::steady_clock::now();
+    // The page may reach the server in parts: the sign is waited for as well.
+    EXPECT_TRUE(waitUntil(isSignRed, 10s)) << "the device drawing should say that nothing is connected";
     click(kRightButtonCentre); // RESCAN too early: still nothing
     expectPage(kNoDevice);
-    std::this_thread::sleep_until(started + 7s);
+    // Nothing outside the program can see the device appear but a RESCAN, and a second click
+    // that raced the first would press UPDATE: one click, once it is certainly there.
+    std::this_thread::sleep_until(firstPageSeen + kDelay);
+    ASSERT_TRUE(shows(kNoDevice)) << "the early RESCAN was answered only after the device appeared";
     EXPECT_TRUE(clickUntilPage(kRightButtonCentre, kUpdateAvailable)); // RESCAN
     expectPage(kUpdateAvailable);
-    EXPECT_FALSE(isSignRed());
+    EXPECT_TRUE(waitUntil([] { return !isSignRed(); }, 10s)) << "the device drawing still says that nothing is connected";
     EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
     EXPECT_EQ(updater->waitForExit(20s), 0);
     expectDevice(*updater, "0.3.6", "none");
@@ -319,7 +326,7 @@ TEST_P(UpdaterQuitDuringUpdate, AsksAndObeysTheAnswer)
     ASSERT_NE(question, 0u) << "no quit question";
     if (!c.yes) {
         key("Return", kQuestionTitle); // No is the default button
-        EXPECT_TRUE(waitFor([] { return window(kQuestionTitle) == 0; }, 10s));
+        EXPECT_TRUE(waitUntil([] { return window(kQuestionTitle) == 0; }, 10s));
         finish(*updater);
         expectDevice(*updater, "0.3.7", "whole");
         return;
@@ -394,33 +401,41 @@ TEST_F(UpdaterEndToEnd, HelpOpensTheKnowledgeBaseInTheBrowser)
     auto updater = start({{"PATH", bin.string() + ":" + std::getenv("PATH")}});
     expectPage(kUpdateAvailable);
 
-    // The menu strip: its titles are runs of dark pixels; Help is the last one.
-    Window const strip = window("Menu bar");
-    ASSERT_NE(strip, 0u);
-    XWindowAttributes a{};
-    XGetWindowAttributes(s_display, strip, &a);
-    XImage* image = XGetImage(s_display, strip, 0, 0, static_cast<unsigned>(a.width), 20, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    // The menu strip: its titles are runs of dark pixels; Help is the last one. The strip is
+    // painted on its own, not necessarily before the window's page.
     int lastStart = -1, lastEnd = -1;
-    for (int x = 0; x < image->width; ++x) {
-        bool dark = false;
-        for (int y = 4; y < image->height && !dark; ++y)
-            dark = (XGetPixel(image, x, y) & 0xFF) < 0x80;
-        if (dark) {
-            if (lastEnd < 0 || x - lastEnd > 12)
-                lastStart = x;
-            lastEnd = x;
+    auto findTitles = [&] {
+        lastStart = lastEnd = -1;
+        Window const strip = viewableWindow("Menu bar");
+        XWindowAttributes a{};
+        if (!strip || !XGetWindowAttributes(s_display, strip, &a))
+            return false;
+        XImage* image = XGetImage(s_display, strip, 0, 0, static_cast<unsigned>(a.width), 20, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        for (int x = 0; x < image->width; ++x) {
+            bool dark = false;
+            for (int y = 4; y < image->height && !dark; ++y)
+                dark = (XGetPixel(image, x, y) & 0xFF) < 0x80;
+            if (dark) {
+                if (lastEnd < 0 || x - lastEnd > 12)
+                    lastStart = x;
+                lastEnd = x;
+            }
         }
-    }
-    XDestroyImage(image);
-    ASSERT_GE(lastStart, 0) << "no menu titles";
+        XDestroyImage(image);
+        return lastStart >= 0;
+    };
+    ASSERT_TRUE(waitUntil(findTitles, 30s)) << "no menu titles";
     click({(lastStart + lastEnd) / 2, 12}, "Menu bar");
-    ASSERT_TRUE(waitFor([] { return window("Menu") != 0; }, 10s)) << "the Help menu did not open";
+    ASSERT_TRUE(waitUntil([] { return viewableWindow("Menu") != 0; }, 10s)) << "the Help menu did not open";
     click({30, 15}, "Menu"); // its first item: Visit the Knowledge Base
-    EXPECT_TRUE(waitFor([&] { return fs::exists(opened) && fs::file_size(opened) > 0; }, 10s));
-    std::ifstream file(opened.string());
+    // The whole line the opener wrote.
     std::string address;
-    std::getline(file, address);
+    EXPECT_TRUE(waitUntil([&] {
+        std::ifstream file(opened.string());
+        return std::getline(file, address) && !file.eof();
+    }, 10s));
     EXPECT_EQ(address, ZV_HELP_KNOWLEDGE_BASE_URL);
     EXPECT_TRUE(updater->running()) << "the Help item must not end the program";
     EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
@@ -459,10 +474,11 @@ TEST_P(UpdaterStartsWithAFaultySkin, StillShowsAWorkingWindow)
     }
 
     auto updater = start();
-    EXPECT_TRUE(waitFor([] { return window() != 0 && pixel({5, 5}) != 0x1000000; }, 30s)) << "no window";
+    EXPECT_TRUE(waitUntil([] { return window() != 0 && pixel({5, 5}) != 0x1000000; }, 30s)) << "no window";
     if (c.looksAsUsual)
         expectPage(kUpdateAvailable);
-    std::this_thread::sleep_for(2s);
+    // The skin is read before the window first shows; its faults are reported by then.
+    EXPECT_TRUE(waitUntil([&] { return updater->errors().find(c.reported) != std::string::npos; }, 30s)) << updater->errors();
     runTool({kWindowTool, "shot", kWindowTitle, (m_folder / "window.png").string()}, {{"DISPLAY", s_server->display()}});
     closeBox(); // no update runs: the program ends without asking
     EXPECT_EQ(updater->waitForExit(20s), 0);

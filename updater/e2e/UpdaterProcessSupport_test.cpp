@@ -1,13 +1,15 @@
 #include "updater/e2e/UpdaterProcess_test.h"
 
+#include "platform/darwin/test/WaitUntil.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -89,10 +91,7 @@ bool UpdaterProcess::running()
 
 int UpdaterProcess::waitForExit(std::chrono::seconds limit)
 {
-    auto const end = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (running()) {
+    if (!platform::darwin::test::waitUntil([&] { return !running(); }, limit)) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
         m_status = -2;
@@ -127,9 +126,8 @@ bool runTool(std::vector<std::string> args, Environment const& extra)
     pid_t child = 0;
     if (posix_spawnp(&child, args[0].c_str(), nullptr, nullptr, pointers(args).data(), pointers(environment).data()) != 0)
         return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::optional<int> const status = platform::darwin::test::waitForChild(child, kToolLimit);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 } // namespace ZV::e2e

@@ -46,7 +46,9 @@ private:
     std::string m_folder;
 };
 
-// Runs a program found on PATH (or given by path) and waits for it; true when it exited with 0.
+// Runs a program found on PATH (or given by path) and waits for it; true when it exited with 0
+// within the limit (it is ended otherwise).
+inline constexpr std::chrono::seconds kToolLimit{60};
 bool runTool(std::vector<std::string> args, Environment const& extra = {});
 
 } // namespace ZV::e2e
