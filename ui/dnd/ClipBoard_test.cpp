@@ -3,6 +3,7 @@
 #include "ui/dnd/ExchangeData.h"
 
 #include "gp/string/UUID.h"
+#include "platform/appkit/pasteboard/ClipboardSystem.h"
 #include "platform/appkit/windowsystem/WindowSystem.h"
 #include "platform/appkit/x11/test/PrivateXServer.h"
 #include "platform/darwin/test/WaitUntil.h"
@@ -214,8 +215,10 @@ TEST(ClipBoard, CopyAndPasteThroughTheGeneralPasteboard)
         SCOPED_TRACE("copy files");
         copiedFilesAreFileUrlsOtherProgramsRead();
     }
-    // The connection to the private server closes before the server goes.
+    // The connections to the private server close before the server goes: the window system's,
+    // and the clipboard's, which follows the window system when it is next asked for.
     ASSERT_TRUE(platform::appkit::selectWindowSystem("headless"));
+    platform::appkit::clipboardSystem();
 }
 
 TEST(ClipBoard, RawForms)
