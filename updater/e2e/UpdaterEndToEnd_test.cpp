@@ -1,7 +1,8 @@
 // The whole program as a user meets it: the VPQ7 Updater started on a private X server with a
 // simulated Vireo Pilota Q7, clicked through with xdotool, each page recognised by a few of its
 // pixels (the info panel's colour, the button faces and the default button's white caption) and
-// saved as a PNG under <build>/updater-e2e/<test>/, and the simulated device checked afterwards.
+// saved as a PNG under <build>/updater-e2e/<test>/<process id>/ (kept when the test failed), and
+// the simulated device checked afterwards.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "updater/e2e/UpdaterProcess_test.h"
 
 #include <boost/filesystem.hpp>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -81,12 +84,20 @@ protected:
     {
         ASSERT_NE(s_display, nullptr) << "no private X server (Xvfb)";
         auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::path(ZV_BINARY_DIR) / "updater-e2e" / info->name();
+        // Of this process alone: a run of the same test beside it (another suite from this build)
+        // neither removes its files nor, through the runtime folder, counts as a second instance.
+        m_folder = fs::path(ZV_BINARY_DIR) / "updater-e2e" / info->name() / std::to_string(::getpid());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         fs::permissions(m_folder, fs::owner_all); // private, as a runtime folder must be
         // The pointer starts away from where the window will be, so no button starts hovered.
         xdotool({"mousemove", "1200", "1000"});
+    }
+
+    void TearDown() override
+    {
+        if (!HasFailure())
+            fs::remove_all(m_folder);
     }
 
     std::unique_ptr<UpdaterProcess> start(Environment settings = {}, std::string const& name = "updater",
@@ -167,8 +178,10 @@ protected:
     {
         std::string const w = std::to_string(window(title));
         xdotool({"mousemove", "--window", w, std::to_string(p.x), std::to_string(p.y), "sleep", "1", "click", "1"});
-        if (window())
-            xdotool({"mousemove", "--window", std::to_string(window()), "5", "330"});
+        // The click may have ended the program: its window can go at any moment, and the move
+        // off then fails harmlessly.
+        if (Window const main = window())
+            runTool({"xdotool", "mousemove", "--window", std::to_string(main), "5", "330"}, {{"DISPLAY", s_server->display()}});
     }
     // Clicks and waits until the click has had its effect (a step may block the program for
     // 2.5 s by design).
