@@ -14,6 +14,7 @@
 #include "zwl/style/StyleSheetManager.h"
 #include "zwl/window/Window.h"
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,8 +62,12 @@ bool FirmwareUpdaterApp::init()
     if (!UIA::Application::init())
         return false;
     if (UIA::ApplicationInstanceSingleton::hasConflictingInstance(m_config->m_singleInstanceId,
-                                                                  UIA::ApplicationInstanceSingleton::eDefault))
+                                                                  UIA::ApplicationInstanceSingleton::eDefault)) {
+        // No message box for this, but a line for whoever started the program from a shell.
+        std::fprintf(stderr, "%s: another copy of the program is running for this user; this copy ends.\n",
+                     m_config->m_applicationName.c_str());
         return false;
+    }
 
     loadStyleSheet();
 

@@ -23,7 +23,8 @@ public:
     // Releases the application's share of the wizard first.
     ~FirmwareUpdaterApp() override;
 
-    // False when the base start fails or another instance of the program runs; no message then.
+    // False when the base start fails or another instance of the program runs; no message box
+    // then (a second instance says why on standard error).
     bool init() override;
     void deInit(bool initResult) override;
     bool onEvent(UIA::u32 id, UIA::EventData* data) override;
