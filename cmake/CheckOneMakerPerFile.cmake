@@ -1,12 +1,45 @@
-# Run as a test (cmake -DSOURCE=<tree> -DBUILD=<scratch folder> -P CheckOneMakerPerFile.cmake):
-# configures the project with the Makefile generator and checks that every file a rule makes is
-# made by one target only. A file that two targets both know how to make is made twice in a
-# parallel build, each run writing over the other (Ninja refuses such a build; make does not).
+# Run as a test (cmake -DSOURCE=<tree> -DBUILD=<scratch folder> [-DFOUND_IN=<build tree>]
+# -P CheckOneMakerPerFile.cmake): configures the project with the Makefile generator and checks
+# that every file a rule makes is made by one target only. A file that two targets both know how
+# to make is made twice in a parallel build, each run writing over the other (Ninja refuses such
+# a build; make does not).
 if(NOT SOURCE OR NOT BUILD)
   message(FATAL_ERROR "give -DSOURCE=<source tree> -DBUILD=<scratch build folder>")
 endif()
 file(REMOVE_RECURSE ${BUILD})
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G "Unix Makefiles" -DZV_TESTS=ON
+
+# With FOUND_IN, what that build tree has already found is reused: its compilers (the files in
+# which CMake keeps what it learnt of them) and the libraries, programs and system checks in
+# its cache. Finding them all again takes most of the time of a configure and changes no rule.
+# The project's own settings (ZV_*) and the build type and flags (CMAKE_*) keep their defaults.
+set(seed_option "")
+if(FOUND_IN)
+  set(compilers ${FOUND_IN}/CMakeFiles/${CMAKE_VERSION})
+  if(EXISTS ${compilers}/CMakeSystem.cmake)
+    file(COPY ${compilers} DESTINATION ${BUILD}/CMakeFiles FILES_MATCHING PATTERN "CMake*.cmake")
+  endif()
+  file(STRINGS ${FOUND_IN}/CMakeCache.txt entries REGEX "^[A-Za-z_][^:]*:[A-Z]+=")
+  set(seed "")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^([^:]+):([A-Z]+)=(.*)$")
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    set(type ${CMAKE_MATCH_2})
+    set(value "${CMAKE_MATCH_3}")
+    # CMAKE_HAVE_* and CMAKE_LIB_* are results of system checks; CMAKE_PLATFORM_INFO_INITIALIZED
+    # lets CMake take the copied compiler files as they are. STATIC entries belong to the tree.
+    if(type STREQUAL "STATIC" OR name MATCHES "-ADVANCED$|^ZV_" OR
+       (name MATCHES "^CMAKE_" AND NOT name MATCHES "^CMAKE_(HAVE|LIB)_|^CMAKE_PLATFORM_INFO_INITIALIZED$"))
+      continue()
+    endif()
+    string(APPEND seed "set(${name} [==[${value}]==] CACHE ${type} \"\")\n")
+  endforeach()
+  file(WRITE ${BUILD}/found.cmake "${seed}")
+  set(seed_option -C ${BUILD}/found.cmake)
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} ${seed_option} -S ${SOURCE} -B ${BUILD} -G "Unix Makefiles" -DZV_TESTS=ON
   RESULT_VARIABLE configured OUTPUT_QUIET ERROR_VARIABLE errors)
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configuring with the Makefile generator failed:\n${errors}")

@@ -8,7 +8,7 @@
 #                    target) are replayed by the test <name>_regressions in every test build
 # Every include path starts at the repository root: #include "gp/region/Region.h".
 function(zv_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_COST" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   set(sources ${all_sources})
@@ -36,7 +36,13 @@ function(zv_library target)
     target_compile_definitions(${target}_tests PRIVATE
       ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     # Parameter values are raw bytes for most tables: their index names the case.
-    gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+    # TEST_COST: a parallel ctest starts the tests of higher cost first; for libraries whose tests
+    # take far longer than the others, so that they do not start last and hold up the run's end.
+    set(properties TIMEOUT 300)
+    if(ARG_TEST_COST)
+      list(APPEND properties COST ${ARG_TEST_COST})
+    endif()
+    gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
   endif()
 
   if(ZV_TESTS)

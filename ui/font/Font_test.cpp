@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 class FontTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    s_font = TestFont::make();
+    s_font = TestFont::read();
     ASSERT_FALSE(s_font.empty());
   }
   static Bytes readFile(const std::string& path) { return TestFont::readFile(path); }

@@ -8,7 +8,7 @@ namespace ZV::UIA {
 namespace {
 
 TEST(UIAStringCropper, MeasuresInTheFontsPixels) {
-  TestFont::Bytes bytes = TestFont::make();
+  TestFont::Bytes bytes = TestFont::read();
   ASSERT_FALSE(bytes.empty());
   auto font = TestFont::load(bytes, "cropper.ttf", 20);  // a 10 px, b 12 px
   // A mode-0 cropper returns the text whatever the width.

@@ -210,9 +210,9 @@ TEST(BackgroundDrawingCanvas, NothingIsEverWrittenOutsideThePictureAtAnyScale) {
 
 class CanvasText : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { s_bytes = UIA::TestFont::make(); }
+  static void SetUpTestSuite() { s_bytes = UIA::TestFont::read(); }
   void SetUp() override {
-    ASSERT_FALSE(s_bytes.empty()) << "fontTools could not make the test font";
+    ASSERT_FALSE(s_bytes.empty()) << "the build did not make the test font";
     m_font = UIA::TestFont::load(s_bytes, "canvas-test", 20);
   }
   static UIA::TestFont::Bytes s_bytes;

@@ -190,8 +190,8 @@ TEST_F(ManagerContainerTest, AMissingFontFileGivesNoFontAndIsReportedAtEveryAtte
 }
 
 TEST_F(ManagerContainerTest, AFontFileInTheSkinIsLoadedOnceAndKept) {
-  const auto bytes = UIA::TestFont::make();
-  ASSERT_FALSE(bytes.empty()) << "fontTools could not make the test font";
+  const auto bytes = UIA::TestFont::read();
+  ASSERT_FALSE(bytes.empty()) << "the build did not make the test font";
   m_root.write("skin/fonts/test.ttf", bytes);
   const UIA::Font::CreateData data{"test.ttf", 0, 20, 0, UIA::getSystemFontEngine().handle()};
   UIA::Font const* font = container().getFont(data);

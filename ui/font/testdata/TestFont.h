@@ -1,11 +1,7 @@
 #pragma once
-// The test font, made by fontTools at test time (make_test_font.py beside this file): units per
+// The test font, made by fontTools at build time (make_test_font.py beside this file): units per
 // em 1000, glyph boxes from -200 to 800, so at 20 pixels the line is 20 high with the baseline
 // 16 below its top; advances a 10, b 12, e 10, U+00E9 14, '?' 8, space 6 pixels. Test code only.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,16 +20,8 @@ inline Bytes readFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Empty when the font could not be made.
-inline Bytes make() {
-  // One file per process: test cases run as parallel processes.
-  const std::string out = std::string(ZV_BINARY_DIR) + "/ui/TestFont-" + std::to_string(getpid()) + ".ttf";
-  const std::string command = std::string("/usr/bin/python3 ") + ZV_SOURCE_DIR + "/ui/font/testdata/make_test_font.py " + out;
-  if (std::system(command.c_str()) != 0) return {};
-  Bytes bytes = readFile(out);
-  std::remove(out.c_str());
-  return bytes;
-}
+// The font's bytes; empty when the build did not make it.
+inline Bytes read() { return readFile(ZV_TEST_FONT); }
 
 // A font over bytes under its own name (the engine keeps the first bytes stored per name).
 inline std::unique_ptr<Font> load(Bytes& bytes, const std::string& name, int size, uint32_t style = 0) {

@@ -45,12 +45,12 @@ private:
 
 class Fixture : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { s_font = UIA::TestFont::make(); }
+  static void SetUpTestSuite() { s_font = UIA::TestFont::read(); }
 
   Fixture() : m_cwd(m_root.path()) {}
 
   void SetUp() override {
-    ASSERT_FALSE(s_font.empty()) << "fontTools could not make the test font";
+    ASSERT_FALSE(s_font.empty()) << "the build did not make the test font";
     m_root.write("skin/fonts/test.ttf", s_font);
     Lib::setSearchSkinDirectory(true);
     ASSERT_TRUE(Lib::init());
