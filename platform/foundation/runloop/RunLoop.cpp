@@ -207,7 +207,7 @@ bool RunLoop::performPosted(std::string const& mode)
     }
 }
 
-bool RunLoop::hasPosted(std::string const& mode)
+bool RunLoop::hasPending(std::string const& mode)
 {
     std::lock_guard lock(m_mutex);
     return std::any_of(m_calls.begin(), m_calls.end(), [&](Call const& c) { return runsIn(c.mode, mode); })
@@ -290,7 +290,7 @@ RunLoop::Result RunLoop::runMode(std::string const& mode, std::optional<TimePoin
 
         notifyBeforeWaiting();
 
-        if (hasPosted(mode) || m_stopRequests.load() > 0)
+        if (hasPending(mode) || m_stopRequests.load() > 0)
             continue;
         std::optional<TimePoint> deadline = nextTimerDate(mode);
         if (limit) {

@@ -123,7 +123,7 @@ private:
     bool readReadable(std::string const& mode);
     bool fireDueTimer(std::string const& mode);
     std::optional<TimePoint> nextTimerDate(std::string const& mode);
-    bool hasPosted(std::string const& mode);
+    bool hasPending(std::string const& mode);
     void wake();
     void wakeFromOtherThread();
     void notifyBeforeWaiting();
