@@ -10,6 +10,8 @@ find_package(Freetype REQUIRED)
 find_package(X11 REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
+# Arrivals and departures on the real USB bus (a udev monitor).
+pkg_check_modules(LIBUDEV REQUIRED IMPORTED_TARGET libudev)
 # USB devices emulated at the kernel interface for the tests of the real USB back end.
 pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)

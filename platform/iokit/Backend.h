@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,12 +81,21 @@ struct Node {
     std::shared_ptr<UserClient> userClient; // set for the legacy driver's class
 };
 
+// A bus telling of attachments and detachments while it lives; destroying it ends the telling.
+class BusWatch {
+public:
+    virtual ~BusWatch() = default;
+};
+
 class Bus {
 public:
     virtual ~Bus() = default;
     // The entries attached now. Blocks for the enumeration only; never fails: a bus that
     // cannot be read lists nothing.
     virtual std::vector<Node> nodes() = 0;
+    // Calls `changed` whenever the entries may have changed, from the main run loop (common
+    // modes), until the watch is destroyed. Null when the bus cannot tell.
+    virtual std::unique_ptr<BusWatch> watch(std::function<void()> changed) = 0;
 };
 
 // A back end as the chooser sees it: its name and a maker that declines (returns null) when

@@ -27,8 +27,10 @@ char const* currentBusName();
 
 // Tests only: while the guard lives, the core lists and drives `bus` in place of the chosen
 // one, for example the real usbfs back end over emulated devices in a test program that chose
-// the simulated bus. Services of the other bus terminate at the next listing. The caller keeps
-// the bus alive; guards nest.
+// the simulated bus. Services of the other bus terminate at the next listing. Changes are
+// watched on the bus that is current when a matching notification is registered while none
+// lasts, until the last one ends; a guard made in between does not move the watch. The caller
+// keeps the bus alive; guards nest.
 class ScopedBus {
 public:
     explicit ScopedBus(backend::Bus& bus);

@@ -7,9 +7,9 @@
 // All functions may be called from any thread. None throws. Services are numbered from 1 and a
 // number is never given to another service within the process.
 //
-// Notifications are drained at once: a matching registration hands back an iterator over what
-// matches at that moment; later arrivals and departures are not delivered (there is no run
-// loop behind the notification port).
+// Matching notifications: a registration hands back an iterator over what matches at that
+// moment; while it lasts, later arrivals and departures are added to its iterator and its
+// callback runs from the main run loop, in the mode the port's run-loop source was added in.
 
 #include "platform/foundation/collections/CFDictionary.h"
 #include "platform/foundation/runloop/CFRunLoop.h"
@@ -69,15 +69,21 @@ constexpr char const* kIOTerminatedNotification = "IOServiceTerminate";
 
 // Null without a master port. Destroyed with IONotificationPortDestroy.
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort);
-// Frees the port and ends a system power registration still made through it; null is ignored.
+// Frees the port and ends the matching notifications and a system power registration still
+// made through it; null is ignored.
 void IONotificationPortDestroy(IONotificationPortRef port);
 // The port's run-loop source, owned by the port; null for a null port.
 platform::foundation::CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef port);
 
 // Registers for first matches or terminations and consumes one reference of matching (also
 // when it fails). The bus is listed at once; a first-match iterator yields every matching
-// service attached now, a termination iterator yields nothing (it only arms). Fails with kIOReturnBadArgument for a
-// null port or dictionary or an unknown notification type.
+// service attached now, a termination iterator yields nothing (it only arms). From then on the
+// bus is watched: each service that attaches (first match) or terminates (termination) and
+// matches is added to the iterator with one reference, and the callback runs with the refcon
+// and the iterator from the main run loop while the port's source is in it (a port outside any
+// run loop only fills the iterator). The registration ends when its iterator is released or
+// its port destroyed; no callback runs after that. Fails with kIOReturnBadArgument for a null
+// port or dictionary or an unknown notification type.
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char const* notificationType,
                                                CFMutableDictionaryRef matching, IOServiceMatchingCallback callback,
                                                void* refcon, io_iterator_t* notification);

@@ -3,6 +3,9 @@
 // (and, while watching, each that goes away to a device-removed callback). Every use in this
 // program is a one-shot synchronous scan: initWithDeviceFilter(filter, false) reports every
 // matching device present, on the calling thread, before it returns, and then watches nothing.
+// A watching factory (keepWatching true) reports later arrivals and departures from the run
+// loop while it runs in its default mode. The process has one run loop, the main thread's:
+// start, run and stop a watch on the main thread.
 
 #include "usb/device/USBDeviceFilter.h"
 #include "usb/device/USBDeviceInfo.h"
@@ -29,10 +32,10 @@ public:
     // Starts matching; false for a filter without a class name (nothing else happens) or a
     // failed registration. A factory that was matching stops first. Every matching device
     // present is reported before this returns. With keepWatching false the factory stops again
-    // at once. Later arrivals and departures are not delivered on this system (no run loop
-    // drives the notifications), so keepWatching true only keeps the services held.
+    // at once; with keepWatching true it goes on matching until deInit or destruction, and
+    // devices that arrive or go away are reported from the run loop.
     bool initWithDeviceFilter(USBDeviceFilter const& filter, bool keepWatching);
-    // Stops matching; harmless when idle.
+    // Stops matching and releases what it held; no callback runs afterwards. Harmless when idle.
     void deInit();
 
     bool isInitialised() const { return m_initialised; }

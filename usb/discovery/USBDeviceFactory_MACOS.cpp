@@ -65,6 +65,8 @@ bool USBDeviceFactory::OSImpl::initWithDeviceFilter(USBDeviceFilter const& filte
     }
 
     m_notificationPort = iokit::IONotificationPortCreate(masterPort);
+    cf::CFRunLoopAddSource(cf::CFRunLoopGetCurrent(), iokit::IONotificationPortGetRunLoopSource(m_notificationPort),
+                           cf::kCFRunLoopDefaultMode);
     // Each registration consumes one reference of the dictionary.
     cf::CFRetain(matching);
     bool ok = iokit::IOServiceAddMatchingNotification(m_notificationPort, iokit::kIOFirstMatchNotification, matching,
@@ -87,6 +89,9 @@ bool USBDeviceFactory::OSImpl::initWithDeviceFilter(USBDeviceFilter const& filte
 void USBDeviceFactory::OSImpl::deInit()
 {
     if (m_notificationPort) {
+        cf::CFRunLoopRemoveSource(cf::CFRunLoopGetCurrent(),
+                                  iokit::IONotificationPortGetRunLoopSource(m_notificationPort),
+                                  cf::kCFRunLoopDefaultMode);
         iokit::IONotificationPortDestroy(m_notificationPort);
         m_notificationPort = nullptr;
     }

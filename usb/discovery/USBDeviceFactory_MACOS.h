@@ -1,8 +1,9 @@
 #pragma once
 // The IOKit back end of discovery: registers first-match and termination notifications for a
-// filter, drains them at once, compares ids by hand where the matching dictionary cannot, and
-// holds one reference on every service it has seen. No lock: it is started, fed and stopped on
-// one thread.
+// filter through a port whose source is in the run loop's default mode, drains them at once
+// (and again whenever the run loop delivers them), compares ids by hand where the matching
+// dictionary cannot, and holds one reference on every service it has seen. No lock: it is
+// started, fed and stopped on one thread.
 
 #include "platform/iokit/IOKitLib.h"
 #include "usb/discovery/USBDeviceFactory.h"

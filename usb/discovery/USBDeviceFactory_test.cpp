@@ -2,6 +2,8 @@
 
 #include "usb/db/USBDeviceDB.h"
 #include "usb/discovery/FX2Device_MACOS.h"
+#include "usb/discovery/HIDDevice_MACOS.h"
+#include "usb/discovery/WatchRecorder_test.h"
 
 #include "platform/iokit/sim/LegacyDriver.h"
 #include "platform/iokit/sim/SimBusTesting.h"
@@ -12,6 +14,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <cstring>
+#include <thread>
 
 using namespace ZV::ZHL2;
 namespace iokit = platform::iokit;
@@ -267,6 +270,162 @@ TEST_F(Discovery, ScansFromTwoThreads)
     }
     threads.join_all();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A watching factory on the simulated bus: the main run loop reports what is plugged in and
+// unplugged after the start.
+class Watching : public Discovery {
+protected:
+    void SetUp() override
+    {
+        Discovery::SetUp();
+        platform::foundation::RunLoop::main().reset();
+        m_idle = iokit::IOKitOutstandingObjects();
+        recorder.attach(factory);
+    }
+    void TearDown() override
+    {
+        factory.deInit();
+        EXPECT_EQ(iokit::IOKitOutstandingObjects(), m_idle) << "stopping released everything";
+        EXPECT_EQ(recorder.offMainThread, 0) << "every report came on the main thread";
+        platform::foundation::RunLoop::main().reset();
+        Discovery::TearDown();
+    }
+
+    static bool runUntil(std::function<bool()> const& done) { return test::WatchRecorder::runUntil(done); }
+    // A few turns of the loop, for tests that show that nothing is reported.
+    static void runAWhile()
+    {
+        for (int i = 0; i < 5; ++i)
+            platform::foundation::RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode,
+                                                          platform::darwin::now() + 100ms, false);
+    }
+
+    USBDeviceFactory factory;
+    test::WatchRecorder recorder;
+
+private:
+    std::size_t m_idle = 0;
+};
+
+TEST_F(Watching, ArrivalAndDepartureAreReportedFromTheRunLoop)
+{
+    auto present = plugged({m_vendor, m_product, 1}, u"present");
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    ASSERT_EQ(recorder.added.size(), 1u) << "the device present, during the start";
+
+    auto arriving = plugged({m_vendor, m_product, 1}, u"arriving");
+    EXPECT_EQ(recorder.added.size(), 1u) << "nothing before the run loop runs";
+    ASSERT_TRUE(runUntil([&] { return recorder.added.size() == 2; })) << "the arrival was not reported";
+    unsigned const service = recorder.added[1];
+    USBDeviceInfo info;
+    ASSERT_TRUE(USBDeviceFactory::getDeviceInfoForOSHandleWithFilter({service}, USBDeviceDB::VireoPilotaQ7DFU, info, true));
+    EXPECT_EQ(info.m_serialNumber, "arriving");
+
+    arriving->unplug();
+    ASSERT_TRUE(runUntil([&] { return recorder.removed.size() == 1; })) << "the departure was not reported";
+    EXPECT_EQ(recorder.removed[0], service);
+    present->unplug();
+    ASSERT_TRUE(runUntil([&] { return recorder.removed.size() == 2; }));
+    EXPECT_EQ(recorder.removed[1], recorder.added[0]);
+    EXPECT_EQ(recorder.added.size(), 2u);
+}
+
+TEST_F(Watching, DevicesTheFilterRejectsAreReportedNeitherWay)
+{
+    // Both ids through the dictionary, one id by hand, and the HID entry of a device.
+    struct Case {
+        char const* name;
+        USBDeviceFilter filter;
+        sim::Identity other;
+    } const cases[] = {
+        {"both ids", USBDeviceDB::VireoPilotaQ7DFU, {m_vendor, 0x4440, 1}},
+        {"vendor id by hand", USBDeviceFilter(eUSBDeviceTypeVendor, "", "IOUSBDevice", m_vendor, 0), {0x0001, m_product, 1}},
+        {"HID", USBDeviceFilter(eUSBDeviceTypeHID, "", "IOHIDDevice", m_vendor, 0), {m_vendor, m_product, 1}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(factory.initWithDeviceFilter(c.filter, true));
+        auto other = plugged(c.other); // no HID entry at all
+        runAWhile();
+        other->unplug();
+        runAWhile();
+        EXPECT_TRUE(recorder.added.empty());
+        EXPECT_TRUE(recorder.removed.empty());
+    }
+}
+
+TEST_F(Watching, ADelayedPlugIsReportedWhenTheClockReachesIt)
+{
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    auto device = sim::makeStandardDevice({m_vendor, m_product, 1}, {u"Zavel", u"Vireo", u"late"});
+    auto const start = platform::darwin::now();
+    sim::Bus::instance().plugAfter(device, 2500ms);
+    ASSERT_TRUE(runUntil([&] { return !recorder.added.empty(); })) << "the delayed device was not reported";
+    EXPECT_GE(platform::darwin::now() - start, 2500ms);
+    EXPECT_LT(platform::darwin::now() - start, 2500ms + 200ms) << "reported when it came, not at some later turn";
+}
+
+TEST_F(Watching, APlugOnAnotherThreadIsReportedOnTheMainThread)
+{
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    std::shared_ptr<sim::Device> device;
+    std::thread other([&] { device = plugged({m_vendor, m_product, 1}); });
+    ASSERT_TRUE(runUntil([&] { return !recorder.added.empty(); }));
+    other.join();
+    EXPECT_EQ(recorder.added.size(), 1u);
+}
+
+TEST_F(Watching, NothingIsReportedAfterTheStop)
+{
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    auto before = plugged({m_vendor, m_product, 1}); // its report is due when the loop next runs
+    factory.deInit();
+    EXPECT_FALSE(factory.isInitialised());
+    auto after = plugged({m_vendor, m_product, 2});
+    runAWhile();
+    EXPECT_TRUE(recorder.added.empty());
+
+    // A factory destroyed while watching ends the same way.
+    {
+        USBDeviceFactory shortLived;
+        recorder.attach(shortLived);
+        ASSERT_TRUE(shortLived.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+        ASSERT_EQ(recorder.added.size(), 2u);
+        before->unplug();
+    }
+    runAWhile();
+    EXPECT_TRUE(recorder.removed.empty());
+}
+
+TEST_F(Watching, ARestartWatchesOnlyTheNewFilter)
+{
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::ZVUSBDevices, true));
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    auto other = plugged({m_vendor, 0x4440, 1});
+    auto target = plugged({m_vendor, m_product, 1});
+    ASSERT_TRUE(runUntil([&] { return !recorder.added.empty(); }));
+    runAWhile();
+    EXPECT_EQ(recorder.added.size(), 1u) << "only the device of the second filter";
+}
+
+TEST_F(Watching, AHidServiceThatTerminatesLeavesTheCache)
+{
+    auto device = plugged({m_vendor, m_product, 1});
+    device->setHidProperties(hidProperties(m_vendor, m_product, "first"));
+    USBDeviceFilter const hid(eUSBDeviceTypeHID, "", "IOHIDDevice", m_vendor, m_product);
+    ASSERT_TRUE(factory.initWithDeviceFilter(hid, true));
+    ASSERT_EQ(recorder.added.size(), 1u);
+    unsigned const service = recorder.added[0];
+    device->setHidProperties(hidProperties(m_vendor, m_product, "second"));
+    USBDeviceInfo info;
+    ASSERT_TRUE(HIDDevice::OSImpl::getHIDDeviceInfo(service, info, true));
+    EXPECT_EQ(info.m_serialNumber, "first") << "read from the cache";
+
+    device->unplug();
+    ASSERT_TRUE(runUntil([&] { return recorder.removed.size() == 1; }));
+    EXPECT_FALSE(HIDDevice::OSImpl::getHIDDeviceInfo(service, info, true))
+        << "no cached identity of a service that has gone: the registry is asked, and it no longer has it";
 }
 
 } // namespace

@@ -18,4 +18,13 @@ void CFRunLoopAddSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, char co
     source->m_mode = mode;
 }
 
+void CFRunLoopRemoveSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, char const* mode)
+{
+    if (!runLoop || !source || !mode)
+        return;
+    std::lock_guard lock(source->m_mutex);
+    if (source->m_mode == mode)
+        source->m_mode.clear();
+}
+
 } // namespace platform::foundation

@@ -18,6 +18,7 @@ public:
 
 private:
     friend void CFRunLoopAddSource(RunLoop* runLoop, CFRunLoopSource* source, char const* mode);
+    friend void CFRunLoopRemoveSource(RunLoop* runLoop, CFRunLoopSource* source, char const* mode);
     mutable std::mutex m_mutex;
     std::string m_mode;
 };
@@ -29,5 +30,8 @@ using CFRunLoopSourceRef = CFRunLoopSource*;
 CFRunLoopRef CFRunLoopGetCurrent();
 // Any thread: the source's work runs while the loop runs in the mode. Null arguments are ignored.
 void CFRunLoopAddSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, char const* mode);
+// Any thread: the source's work no longer runs in the mode. Null arguments or a source that is
+// not in the mode are ignored.
+void CFRunLoopRemoveSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, char const* mode);
 
 } // namespace platform::foundation

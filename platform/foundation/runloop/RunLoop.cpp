@@ -35,6 +35,20 @@ RunLoopTimer::RunLoopTimer(TimePoint fireDate, std::function<void()> action)
 {
 }
 
+RunLoop::RunLoop()
+    : m_waiter([this](int id) {
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_readables.find(id);
+            if (it == m_readables.end())
+                return;
+            it->second.ready = true;
+        }
+        wake();
+    })
+{
+}
+
 RunLoop& RunLoop::main()
 {
     static RunLoop s_main;
@@ -69,6 +83,50 @@ void RunLoop::perform(std::function<void()> call, std::string const& mode)
         m_calls.push_back({std::move(call), mode});
     }
     wakeFromOtherThread();
+}
+
+int RunLoop::addFileDescriptor(int fd, std::function<void()> onReadable, std::string const& mode)
+{
+    int id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_nextReadable++;
+        m_readables.emplace(id, Readable{std::make_shared<std::function<void()>>(std::move(onReadable)), mode});
+    }
+    m_waiter.watch(id, fd);
+    return id;
+}
+
+void RunLoop::removeFileDescriptor(int id)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_readables.erase(id);
+    }
+    // Not under m_mutex: the waiter's report takes it.
+    m_waiter.unwatch(id);
+}
+
+bool RunLoop::readReadable(std::string const& mode)
+{
+    bool handled = false;
+    for (;;) {
+        int id = 0;
+        std::shared_ptr<std::function<void()>> onReadable;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = std::find_if(m_readables.begin(), m_readables.end(),
+                                   [&](auto const& r) { return r.second.ready && runsIn(r.second.mode, mode); });
+            if (it == m_readables.end())
+                return handled;
+            it->second.ready = false;
+            id = it->first;
+            onReadable = it->second.onReadable; // alive even if it removes itself
+        }
+        (*onReadable)();
+        m_waiter.rearm(id);
+        handled = true;
+    }
 }
 
 int RunLoop::addBeforeWaitingObserver(std::function<void()> observer)
@@ -149,10 +207,12 @@ bool RunLoop::performPosted(std::string const& mode)
     }
 }
 
-bool RunLoop::hasPosted(std::string const& mode)
+bool RunLoop::hasPending(std::string const& mode)
 {
     std::lock_guard lock(m_mutex);
-    return std::any_of(m_calls.begin(), m_calls.end(), [&](Call const& c) { return runsIn(c.mode, mode); });
+    return std::any_of(m_calls.begin(), m_calls.end(), [&](Call const& c) { return runsIn(c.mode, mode); })
+           || std::any_of(m_readables.begin(), m_readables.end(),
+                          [&](auto const& r) { return r.second.ready && runsIn(r.second.mode, mode); });
 }
 
 bool RunLoop::fireDueTimer(std::string const& mode)
@@ -219,6 +279,7 @@ RunLoop::Result RunLoop::runMode(std::string const& mode, std::optional<TimePoin
             return Result::Stopped;
         }
         bool handled = performPosted(mode);
+        handled = readReadable(mode) || handled;
         handled = fireDueTimer(mode) || handled;
         if (IRunLoopEventSource* source = m_source.load())
             handled = source->dispatchPending() || handled;
@@ -229,7 +290,7 @@ RunLoop::Result RunLoop::runMode(std::string const& mode, std::optional<TimePoin
 
         notifyBeforeWaiting();
 
-        if (hasPosted(mode) || m_stopRequests.load() > 0)
+        if (hasPending(mode) || m_stopRequests.load() > 0)
             continue;
         std::optional<TimePoint> deadline = nextTimerDate(mode);
         if (limit) {

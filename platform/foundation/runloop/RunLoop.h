@@ -1,18 +1,21 @@
 #pragma once
 // The main thread's run loop, in place of CFRunLoop/NSRunLoop: one-shot timers per mode, calls
 // posted from any thread, "before waiting" observers (the display cycle hangs on one) and
-// nested runs in other modes (modal loops). Time is the process clock (platform/darwin/Clock.h).
+// nested runs in other modes (modal loops), and file descriptors whose input it reads. Time is
+// the process clock (platform/darwin/Clock.h).
 //
 // Waiting is done by an event source that a window system installs (it also reads its native
 // events); without one the loop waits on the clock and a condition variable.
 
 #include "platform/darwin/Clock.h"
+#include "platform/foundation/runloop/ReadinessWaiter.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,6 +83,16 @@ public:
     // Any thread: runs the call on the main thread, in order, while the loop runs in the mode.
     void perform(std::function<void()> call, std::string const& mode = kCFRunLoopCommonModes);
 
+    // Any thread: watches a file descriptor for input. While the loop runs in the mode,
+    // onReadable runs on the main thread whenever the descriptor has input; it reads it (what it
+    // leaves makes it run again on the next turn). A helper thread only waits for the input:
+    // nothing is read or called there. The caller keeps the descriptor open until it is
+    // removed. Returns an id for removeFileDescriptor.
+    int addFileDescriptor(int fd, std::function<void()> onReadable, std::string const& mode);
+    // Any thread: the descriptor is no longer watched, and from the main thread onReadable never
+    // runs after this returns.
+    void removeFileDescriptor(int id);
+
     // Main thread: called every time the loop is about to wait (in every mode), in the order
     // added; one added or removed by an observer is not called in that turn. Returns an id for
     // removeObserver.
@@ -105,11 +118,12 @@ public:
     void reset();
 
 private:
-    RunLoop() = default;
+    RunLoop();
     bool performPosted(std::string const& mode);
+    bool readReadable(std::string const& mode);
     bool fireDueTimer(std::string const& mode);
     std::optional<TimePoint> nextTimerDate(std::string const& mode);
-    bool hasPosted(std::string const& mode);
+    bool hasPending(std::string const& mode);
     void wake();
     void wakeFromOtherThread();
     void notifyBeforeWaiting();
@@ -122,6 +136,11 @@ private:
     struct Entry {
         std::shared_ptr<RunLoopTimer> timer;
         std::string mode;
+    };
+    struct Readable {
+        std::shared_ptr<std::function<void()>> onReadable;
+        std::string mode;
+        bool ready = false;
     };
     struct Observer {
         int id;
@@ -139,6 +158,9 @@ private:
     int m_nextObserver = 1;
     std::vector<std::string> m_modes; // stack of running modes
     std::atomic<IRunLoopEventSource*> m_source{nullptr};
+    std::map<int, Readable> m_readables; // by id
+    int m_nextReadable = 1;
+    ReadinessWaiter m_waiter; // last: it reports to the members above until it is gone
 };
 
 } // namespace platform::foundation

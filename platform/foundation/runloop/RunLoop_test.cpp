@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -134,6 +136,86 @@ TEST_F(RunLoopTest, ACallPostedFromAnotherThreadEndsASleepToAFarTimer)
     platform::darwin::setClock(&m_clock);
     EXPECT_EQ(result, RunLoop::Result::HandledSource);
     EXPECT_TRUE(ran);
+}
+
+// On the system clock: input comes from other threads in real time.
+class RunLoopDescriptorTest : public RunLoopTest {
+protected:
+    void SetUp() override
+    {
+        RunLoopTest::SetUp();
+        platform::darwin::setClock(nullptr);
+        ASSERT_EQ(::pipe(m_pipe), 0);
+    }
+    void TearDown() override
+    {
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+        platform::darwin::setClock(&m_clock);
+        RunLoopTest::TearDown();
+    }
+    void send(std::string const& bytes) { ASSERT_EQ(::write(m_pipe[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    // Reads up to `count` bytes of what is there; records them and whether it ran on the main thread.
+    std::function<void()> reader(std::size_t count)
+    {
+        return [this, count] {
+            char buffer[16];
+            ssize_t const n = ::read(m_pipe[0], buffer, std::min(count, sizeof buffer));
+            if (n > 0)
+                m_read.append(buffer, static_cast<std::size_t>(n));
+            m_onMainThread = m_onMainThread && isMainThread();
+            ++m_calls;
+        };
+    }
+    // Runs the loop in the mode until the reader has run `calls` times, 20 s at most.
+    bool runUntilCalls(int calls, char const* mode = kCFRunLoopDefaultMode)
+    {
+        auto const giveUp = platform::darwin::now() + 20s;
+        while (m_calls < calls && platform::darwin::now() < giveUp)
+            m_loop.runMode(mode, giveUp, true);
+        return m_calls >= calls;
+    }
+
+    int m_pipe[2] = {-1, -1};
+    std::string m_read;
+    int m_calls = 0;
+    bool m_onMainThread = true;
+};
+
+TEST_F(RunLoopDescriptorTest, InputFromAnotherThreadIsReadOnTheMainThreadAndEndsTheWait)
+{
+    int const id = m_loop.addFileDescriptor(m_pipe[0], reader(16), kCFRunLoopDefaultMode);
+    m_loop.addTimer(timerAt(1h, [] {}), kCFRunLoopDefaultMode);
+    std::thread writer([&] { send("ab"); });
+    EXPECT_TRUE(runUntilCalls(1)) << "the input was not read";
+    writer.join();
+    m_loop.removeFileDescriptor(id);
+    EXPECT_EQ(m_read, "ab");
+    EXPECT_TRUE(m_onMainThread);
+}
+
+TEST_F(RunLoopDescriptorTest, InputWaitsForTheModeOfItsDescriptor)
+{
+    int const id = m_loop.addFileDescriptor(m_pipe[0], reader(16), kCFRunLoopDefaultMode);
+    send("x");
+    m_loop.runMode(NSModalPanelRunLoopMode, platform::darwin::now() + 100ms, false);
+    EXPECT_EQ(m_calls, 0) << "not read in another mode";
+    EXPECT_TRUE(runUntilCalls(1));
+    m_loop.removeFileDescriptor(id);
+    EXPECT_EQ(m_read, "x");
+}
+
+TEST_F(RunLoopDescriptorTest, InputLeftUnreadIsReadOnTheNextTurnAndARemovedDescriptorNoMore)
+{
+    int const id = m_loop.addFileDescriptor(m_pipe[0], reader(1), kCFRunLoopDefaultMode);
+    send("12");
+    EXPECT_TRUE(runUntilCalls(2));
+    EXPECT_EQ(m_read, "12");
+    m_loop.removeFileDescriptor(id);
+    send("3");
+    m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 100ms, false);
+    EXPECT_EQ(m_calls, 2);
+    EXPECT_EQ(m_read, "12");
 }
 
 TEST_F(RunLoopTest, ObserversRunBeforeWaitingAndCanBeRemoved)

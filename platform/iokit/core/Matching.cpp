@@ -15,18 +15,13 @@ namespace cf = platform::foundation;
 
 namespace {
 
-struct Criteria {
-    std::string className;
-    std::map<std::string, std::int64_t> numbers;
-};
-
 // What a matching dictionary asks for; nothing when it cannot be met by any service.
-std::optional<Criteria> criteriaOf(cf::CFDictionaryRef matching)
+std::optional<core::Criteria> criteriaOf(cf::CFDictionaryRef matching)
 {
     cf::CFIndex const count = cf::CFDictionaryGetCount(matching);
     std::vector<void const*> keys(static_cast<std::size_t>(count)), values(static_cast<std::size_t>(count));
     cf::CFDictionaryGetKeysAndValues(matching, keys.data(), values.data());
-    Criteria criteria;
+    core::Criteria criteria;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         std::string const key = core::textOf(static_cast<cf::CFStringRef>(keys[i]));
         if (key == kIOProviderClassKey && cf::CFGetTypeID(values[i]) == cf::CFStringGetTypeID()) {
@@ -62,8 +57,8 @@ CFMutableDictionaryRef IOServiceMatching(char const* className)
 }
 
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char const* notificationType,
-                                               CFMutableDictionaryRef matching, IOServiceMatchingCallback,
-                                               void*, io_iterator_t* notification)
+                                               CFMutableDictionaryRef matching, IOServiceMatchingCallback callback,
+                                               void* refcon, io_iterator_t* notification)
 {
     if (!matching)
         return kIOReturnBadArgument;
@@ -75,15 +70,10 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char 
     if (!firstMatch && std::strcmp(notificationType, kIOTerminatedNotification) != 0)
         return kIOReturnBadArgument;
 
-    auto& registry = core::Registry::instance();
-    std::vector<io_service_t> services;
-    if (firstMatch) {
-        if (auto criteria = criteriaOf(matching)) {
-            registry.sync();
-            services = registry.retainMatching(criteria->className, criteria->numbers);
-        }
-    }
-    *notification = registry.makeIterator(services);
+    // A dictionary that no service can meet still registers; it matches nothing.
+    *notification = core::Registry::instance().addNotification(port, firstMatch,
+                                                                criteriaOf(matching).value_or(core::Criteria{}),
+                                                                callback, refcon);
     return kIOReturnSuccess;
 }
 

@@ -24,6 +24,7 @@ void IONotificationPortDestroy(IONotificationPortRef port)
         return;
     if (port->notifier)
         IODeregisterForSystemPower(&port->notifier);
+    core::Registry::instance().removeNotifications(port);
     delete port;
     core::Registry::instance().countOther(-1);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The notification port of the IOKit stand-in. Matching registrations only need it to exist
-// (their iterators are drained at once); a system power registration keeps its callback here
-// and is delivered through the port's run-loop source.
+// The notification port of the IOKit stand-in. Matching notifications made through it are kept
+// by the registry (core/Registry.h) and delivered in the mode of the port's run-loop source; a
+// system power registration keeps its callback here and is delivered the same way.
 
 #include "platform/foundation/runloop/CFRunLoop.h"
 #include "platform/iokit/IOKitLib.h"

@@ -1,6 +1,9 @@
 #include "platform/iokit/core/Registry.h"
 
 #include "platform/iokit/Backends.h"
+#include "platform/iokit/core/NotificationPort.h"
+
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <set>
 
@@ -12,12 +15,35 @@ Registry& Registry::instance()
     return registry;
 }
 
+bool Criteria::matches(backend::Node const& node) const
+{
+    if (node.className != className)
+        return false;
+    for (auto const& [key, value] : numbers) {
+        auto property = node.properties.find(key);
+        auto const* number = property == node.properties.end() ? nullptr : std::get_if<std::int64_t>(&property->second);
+        if (!number || *number != value)
+            return false;
+    }
+    return true;
+}
+
 void Registry::sync()
 {
-    std::lock_guard<std::mutex> syncLock(m_syncMutex);
+    std::vector<Delivery> deliveries;
+    {
+        std::lock_guard<std::mutex> syncLock(m_syncMutex);
+        deliveries = syncLocked();
+    }
+    post(deliveries);
+}
+
+std::vector<Registry::Delivery> Registry::syncLocked()
+{
     std::vector<backend::Node> nodes = currentBus().nodes();
 
     std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<io_iterator_t> notified;
     std::set<std::string> listed;
     for (auto& node : nodes) {
         listed.insert(node.key);
@@ -25,7 +51,8 @@ void Registry::sync()
             continue;
         io_service_t const id = m_nextId++;
         m_attachedByKey.emplace(node.key, id);
-        m_services.emplace(id, Service{std::move(node), true, 0});
+        auto service = m_services.emplace(id, Service{std::move(node), true, 0}).first;
+        offerLocked(id, service->second, true, notified);
     }
     for (auto it = m_attachedByKey.begin(); it != m_attachedByKey.end();) {
         if (listed.count(it->first)) {
@@ -34,36 +61,112 @@ void Registry::sync()
         }
         auto service = m_services.find(it->second);
         service->second.attached = false;
+        offerLocked(service->first, service->second, false, notified);
         dropIfUnused(service);
         it = m_attachedByKey.erase(it);
     }
+
+    std::vector<Delivery> deliveries;
+    for (io_iterator_t iterator : std::set<io_iterator_t>(notified.begin(), notified.end())) {
+        std::string mode = m_notifications.at(iterator).port->source.mode();
+        // A port outside any run loop keeps its services in the iterator until it is read.
+        if (!mode.empty())
+            deliveries.push_back({iterator, std::move(mode)});
+    }
+    return deliveries;
 }
 
-std::vector<io_service_t> Registry::retainMatching(std::string const& className,
-                                                   std::map<std::string, std::int64_t> const& required)
+void Registry::offerLocked(io_service_t id, Service& service, bool firstMatch, std::vector<io_iterator_t>& notified)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<io_service_t> found;
-    for (auto& [id, service] : m_services) {
-        if (!service.attached || service.node.className != className)
+    for (auto const& [iterator, notification] : m_notifications) {
+        if (notification.firstMatch != firstMatch || !notification.criteria.matches(service.node))
             continue;
-        bool matches = true;
-        for (auto const& [key, value] : required) {
-            auto property = service.node.properties.find(key);
-            auto const* number = property == service.node.properties.end()
-                                     ? nullptr
-                                     : std::get_if<std::int64_t>(&property->second);
-            if (!number || *number != value) {
-                matches = false;
-                break;
+        ++service.references;
+        m_iterators.at(iterator).push_back(id);
+        notified.push_back(iterator);
+    }
+}
+
+void Registry::post(std::vector<Delivery> const& deliveries)
+{
+    for (auto const& delivery : deliveries) {
+        platform::foundation::RunLoop::main().perform(
+            [iterator = delivery.iterator] { Registry::instance().deliver(iterator); }, delivery.mode);
+    }
+}
+
+void Registry::deliver(io_iterator_t iterator)
+{
+    IOServiceMatchingCallback callback = nullptr;
+    void* refcon = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_notifications.find(iterator);
+        // Ended since the listing: its owner has stopped and wants no more calls.
+        if (it == m_notifications.end() || !it->second.callback)
+            return;
+        callback = it->second.callback;
+        refcon = it->second.refcon;
+    }
+    callback(refcon, iterator);
+}
+
+io_iterator_t Registry::addNotification(IONotificationPortRef port, bool firstMatch, Criteria criteria,
+                                        IOServiceMatchingCallback callback, void* refcon)
+{
+    // Watching starts before the listing, so that nothing that arrives in between is missed.
+    setWatching(true);
+    std::vector<Delivery> deliveries;
+    io_iterator_t iterator = 0;
+    {
+        std::lock_guard<std::mutex> syncLock(m_syncMutex);
+        if (firstMatch)
+            deliveries = syncLocked();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::deque<io_service_t> found;
+        if (firstMatch) {
+            for (auto& [id, service] : m_services) {
+                if (service.attached && criteria.matches(service.node)) {
+                    ++service.references;
+                    found.push_back(id);
+                }
             }
         }
-        if (matches) {
-            ++service.references;
-            found.push_back(id);
-        }
+        iterator = m_nextId++;
+        m_iterators.emplace(iterator, std::move(found));
+        m_notifications.emplace(iterator, Notification{port, firstMatch, std::move(criteria), callback, refcon});
     }
-    return found;
+    post(deliveries);
+    updateWatch();
+    return iterator;
+}
+
+void Registry::removeNotifications(IONotificationPortRef port)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_notifications, [port](auto const& entry) { return entry.second.port == port; });
+    }
+    updateWatch();
+}
+
+void Registry::updateWatch()
+{
+    bool wanted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        wanted = !m_notifications.empty();
+    }
+    setWatching(wanted);
+}
+
+void Registry::setWatching(bool on)
+{
+    std::lock_guard<std::mutex> watchLock(m_watchMutex);
+    if (on && !m_watch)
+        m_watch = currentBus().watch([] { Registry::instance().sync(); });
+    else if (!on)
+        m_watch.reset();
 }
 
 std::optional<backend::Node> Registry::attachedNode(io_service_t service)
@@ -89,7 +192,7 @@ kern_return_t Registry::release(io_object_t object)
 {
     if (object == IO_OBJECT_NULL)
         return kIOReturnSuccess;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (auto it = m_services.find(object); it != m_services.end()) {
         if (it->second.references == 0)
             return kIOReturnBadArgument;
@@ -104,17 +207,14 @@ kern_return_t Registry::release(io_object_t object)
             dropIfUnused(service);
         }
         m_iterators.erase(it);
+        // A notification ends with its iterator.
+        if (m_notifications.erase(object)) {
+            lock.unlock();
+            updateWatch();
+        }
         return kIOReturnSuccess;
     }
     return kIOReturnBadArgument;
-}
-
-io_iterator_t Registry::makeIterator(std::vector<io_service_t> const& retainedServices)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    io_iterator_t const id = m_nextId++;
-    m_iterators.emplace(id, std::deque<io_service_t>(retainedServices.begin(), retainedServices.end()));
-    return id;
 }
 
 io_object_t Registry::next(io_iterator_t iterator)

@@ -2,6 +2,11 @@
 // The core's table of IOKit objects, shared by every IOKit function of the stand-in. Services
 // live while their back-end entry is attached or a caller holds a reference; iterators and
 // connections until they are released. One numbering for all of them, never reused.
+//
+// Matching notifications: while any is registered the bus is watched, and every listing
+// (whoever asks for it) hands the services that arrived or terminated since the last one to the
+// notifications that want them; each such notification's callback then runs from the main run
+// loop, in the mode its port's source was added in, unless it has ended by then.
 
 #include "platform/iokit/Backend.h"
 #include "platform/iokit/IOKitLib.h"
@@ -12,9 +17,18 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform::iokit::core {
+
+// What a matching dictionary asks for: the class, and properties with equal numbers.
+struct Criteria {
+    std::string className;
+    std::map<std::string, std::int64_t> numbers;
+
+    bool matches(backend::Node const& node) const;
+};
 
 class Registry {
 public:
@@ -24,10 +38,14 @@ public:
     // entry no longer listed terminates its service. Blocks for the listing.
     void sync();
 
-    // Services attached now whose class is className and whose properties carry every number
-    // of required, each with one reference for the caller.
-    std::vector<io_service_t> retainMatching(std::string const& className,
-                                             std::map<std::string, std::int64_t> const& required);
+    // Registers a matching notification and returns its iterator: for first matches it lists
+    // the bus and holds the services that match now (each with one reference); for
+    // terminations it holds nothing yet. The notification ends when its iterator is released or
+    // its port is destroyed.
+    io_iterator_t addNotification(IONotificationPortRef port, bool firstMatch, Criteria criteria,
+                                  IOServiceMatchingCallback callback, void* refcon);
+    // Ends every notification of the port (before the port is freed).
+    void removeNotifications(IONotificationPortRef port);
 
     // A copy of a service's entry; nothing for an unknown or terminated service.
     std::optional<backend::Node> attachedNode(io_service_t service);
@@ -35,7 +53,6 @@ public:
     kern_return_t retain(io_object_t object);
     kern_return_t release(io_object_t object);
 
-    io_iterator_t makeIterator(std::vector<io_service_t> const& retainedServices);
     io_object_t next(io_iterator_t iterator);
 
     io_connect_t openConnection(std::shared_ptr<backend::UserClient> client);
@@ -53,7 +70,33 @@ private:
         int references = 0;
     };
 
+    struct Delivery {
+        io_iterator_t iterator;
+        std::string mode;
+    };
+    struct Notification {
+        IONotificationPortRef port;
+        bool firstMatch;
+        Criteria criteria;
+        IOServiceMatchingCallback callback;
+        void* refcon;
+    };
+
     void dropIfUnused(std::map<io_service_t, Service>::iterator it);
+    // Under m_mutex: gives a service to the notifications of the kind that want it and adds
+    // their iterators to `notified`.
+    void offerLocked(io_service_t id, Service& service, bool firstMatch, std::vector<io_iterator_t>& notified);
+    // Lists the bus (m_syncMutex held) and returns the callbacks to post.
+    std::vector<Delivery> syncLocked();
+    static void post(std::vector<Delivery> const& deliveries);
+    // Runs a notification's callback if it is still registered (main run loop).
+    void deliver(io_iterator_t iterator);
+    // Starts or stops watching the bus as notifications come and go. Outside m_mutex.
+    void updateWatch();
+    void setWatching(bool on);
+
+    std::mutex m_watchMutex; // starts and stops of the watch
+    std::unique_ptr<backend::BusWatch> m_watch;
 
     std::mutex m_syncMutex; // one listing at a time, so an older listing never undoes a newer one
     std::mutex m_mutex;
@@ -62,6 +105,7 @@ private:
     std::map<io_service_t, Service> m_services;
     std::map<io_iterator_t, std::deque<io_service_t>> m_iterators;
     std::map<io_connect_t, std::shared_ptr<backend::UserClient>> m_connections;
+    std::map<io_iterator_t, Notification> m_notifications; // by their iterator
     std::atomic<long> m_others{0};
 };
 

@@ -83,35 +83,77 @@ void Bus::promoteDueLocked()
 
 void Bus::plug(std::shared_ptr<Device> const& device)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    attachLocked(device);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        attachLocked(device);
+    }
+    tell(platform::darwin::now());
 }
 
 void Bus::plugAfter(std::shared_ptr<Device> const& device, platform::darwin::Duration delay)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (device->m_attachment.load() != 0)
-        return;
-    std::erase_if(m_pending, [&](Pending const& p) { return p.device == device; });
-    m_pending.push_back({device, platform::darwin::now() + delay});
+    platform::darwin::TimePoint const due = platform::darwin::now() + delay;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (device->m_attachment.load() != 0)
+            return;
+        std::erase_if(m_pending, [&](Pending const& p) { return p.device == device; });
+        m_pending.push_back({device, due});
+    }
+    tell(due);
 }
 
 void Bus::unplug(Device& device)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::erase_if(m_pending, [&](Pending const& p) { return p.device.get() == &device; });
-    device.m_attachment.store(0);
-    std::erase_if(m_plugged, [&](std::shared_ptr<Device> const& d) { return d.get() == &device; });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_pending, [&](Pending const& p) { return p.device.get() == &device; });
+        device.m_attachment.store(0);
+        std::erase_if(m_plugged, [&](std::shared_ptr<Device> const& d) { return d.get() == &device; });
+    }
+    tell(platform::darwin::now());
 }
 
 void Bus::removeAll()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto const& device : m_plugged)
-        device->m_attachment.store(0);
-    m_plugged.clear();
-    m_pending.clear();
-    m_maxControlTransferLength = kAnyLength;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto const& device : m_plugged)
+            device->m_attachment.store(0);
+        m_plugged.clear();
+        m_pending.clear();
+        m_maxControlTransferLength = kAnyLength;
+    }
+    tell(platform::darwin::now());
+}
+
+int Bus::addListener(std::function<void(platform::darwin::TimePoint)> changed)
+{
+    std::vector<platform::darwin::TimePoint> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto const& p : m_pending)
+            pending.push_back(p.due);
+    }
+    std::lock_guard<std::mutex> lock(m_listenersMutex);
+    for (auto due : pending)
+        changed(due);
+    int const id = m_nextListener++;
+    m_listeners.emplace(id, std::move(changed));
+    return id;
+}
+
+void Bus::removeListener(int id)
+{
+    std::lock_guard<std::mutex> lock(m_listenersMutex);
+    m_listeners.erase(id);
+}
+
+void Bus::tell(platform::darwin::TimePoint when)
+{
+    std::lock_guard<std::mutex> lock(m_listenersMutex);
+    for (auto const& [id, changed] : m_listeners)
+        changed(when);
 }
 
 std::vector<backend::Node> Bus::nodes()

@@ -8,6 +8,8 @@
 #include "platform/iokit/sim/Device.h"
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,6 +38,14 @@ public:
     void setMaxControlTransferLength(std::uint32_t length) { m_maxControlTransferLength = length; }
     std::uint32_t maxControlTransferLength() const { return m_maxControlTransferLength; }
 
+    // Tells of changes to the listing: `changed` runs with the time at which the listing changes
+    // (now for plug, unplug and removeAll, the due time for plugAfter), on the thread that
+    // changed the bus, outside its lock; at once for each delayed plug pending when the listener
+    // is added. Returns an id for removeListener.
+    int addListener(std::function<void(platform::darwin::TimePoint)> changed);
+    // After it returns the listener is not called again.
+    void removeListener(int id);
+
     // The registry entries of the devices plugged in now: an "IOUSBDevice" for each, plus its
     // HID and legacy-driver entries when it has them.
     std::vector<backend::Node> nodes();
@@ -54,6 +64,7 @@ private:
     };
 
     void attachLocked(std::shared_ptr<Device> const& device);
+    void tell(platform::darwin::TimePoint when);
     void promoteDueLocked();
 
     static constexpr std::uint32_t kAnyLength = 0xFFFF;
@@ -63,6 +74,10 @@ private:
     std::uint64_t m_lastAttachment = 0;
     std::vector<std::shared_ptr<Device>> m_plugged;
     std::vector<Pending> m_pending;
+
+    std::mutex m_listenersMutex; // held while listeners run, so that removal waits for them
+    std::map<int, std::function<void(platform::darwin::TimePoint)>> m_listeners;
+    int m_nextListener = 1;
 };
 
 } // namespace platform::iokit::sim

@@ -2,7 +2,10 @@
 
 #include "platform/iokit/usbfs/ErrorMap.h"
 
+#include "platform/foundation/runloop/RunLoop.h"
+
 #include <cstdio>
+#include <libudev.h>
 #include <libusb.h>
 #include <mutex>
 #include <string>
@@ -129,9 +132,73 @@ std::string keyOf(libusb_device* device)
     return key + "@" + std::to_string(libusb_get_device_address(device));
 }
 
+// Arrivals and departures of USB devices as udev announces them (after its rules have run, so
+// that a new device node is ready to open). The monitor's socket is read by the main run loop;
+// the messages only say that the listing may have changed.
+class Watch final : public backend::BusWatch {
+public:
+    explicit Watch(std::function<void()> changed)
+    {
+        udev* context = udev_new();
+        if (!context) {
+            reportFailure("udev_new failed");
+            return;
+        }
+        udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
+        udev_unref(context); // the monitor keeps its own reference
+        if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor, "usb", "usb_device") < 0
+            || udev_monitor_enable_receiving(monitor) < 0) {
+            reportFailure("no udev monitor");
+            if (monitor)
+                udev_monitor_unref(monitor);
+            return;
+        }
+        // Shared with the reader, which may still run on the main thread while another thread
+        // ends the watch.
+        auto shared = std::shared_ptr<udev_monitor>(monitor, &udev_monitor_unref);
+        m_monitor = shared;
+        m_readable = platform::foundation::RunLoop::main().addFileDescriptor(
+            udev_monitor_get_fd(monitor),
+            [shared, changed = std::move(changed)] {
+                // The socket does not block: read every message there is, then list once.
+                while (udev_device* device = udev_monitor_receive_device(shared.get()))
+                    udev_device_unref(device);
+                changed();
+            },
+            platform::foundation::kCFRunLoopCommonModes);
+    }
+    ~Watch() override
+    {
+        if (m_readable)
+            platform::foundation::RunLoop::main().removeFileDescriptor(m_readable);
+    }
+    Watch(Watch const&) = delete;
+    Watch& operator=(Watch const&) = delete;
+
+private:
+    // Once per process: every scan starts a watch, and the reason does not change.
+    static void reportFailure(char const* reason)
+    {
+        static std::once_flag s_reported;
+        std::call_once(s_reported, [reason] {
+            std::fprintf(stderr, "usbfs: cannot watch for USB devices (%s): arrivals and departures are seen by the "
+                                 "next scan only\n", reason);
+        });
+    }
+
+    // Keeps the socket open until the run loop no longer watches it.
+    std::shared_ptr<udev_monitor> m_monitor;
+    int m_readable = 0;
+};
+
 class Bus final : public backend::Bus {
 public:
     Bus() : m_context(std::make_shared<Context>()) {}
+
+    std::unique_ptr<backend::BusWatch> watch(std::function<void()> changed) override
+    {
+        return std::make_unique<Watch>(std::move(changed));
+    }
 
     std::vector<backend::Node> nodes() override
     {

@@ -147,6 +147,25 @@ public:
         return node;
     }
 
+    // Unplugs a device added before: udev monitors (libusb's and any other of the process) hear
+    // its "remove" uevent, then its sysfs entry and node go.
+    void remove(std::string const& node)
+    {
+        std::shared_ptr<Entry> removed;
+        {
+            std::lock_guard lock(m_mutex);
+            removed = m_nodes.at(node);
+            m_nodes.erase(node);
+        }
+        std::string const sysPath = "/sys/devices/1-" + std::to_string(std::stoi(node.substr(node.rfind('/') + 1)));
+        umockdev_testbed_uevent(m_testbed, sysPath.c_str(), "remove");
+        umockdev_testbed_remove_device(m_testbed, sysPath.c_str());
+        invoke([&] {
+            umockdev_testbed_detach_ioctl(m_testbed, node.c_str(), nullptr);
+            g_object_unref(removed->handler);
+        });
+    }
+
     // The device node may be opened by nobody (mode 000), as a node of a device that udev gave
     // no access to; only a process that overrides file permissions still opens it.
     void denyAccess(std::string const& node)

@@ -1,0 +1,125 @@
+#include "platform/foundation/runloop/ReadinessWaiter.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace platform::foundation {
+
+ReadinessWaiter::ReadinessWaiter(std::function<void(int id)> ready)
+    : m_ready(std::move(ready))
+    , m_controlFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+ReadinessWaiter::~ReadinessWaiter()
+{
+    stopThread();
+    if (m_controlFd >= 0)
+        ::close(m_controlFd);
+}
+
+std::uint64_t ReadinessWaiter::changedLocked()
+{
+    std::uint64_t const one = 1;
+    [[maybe_unused]] ssize_t const n = ::write(m_controlFd, &one, sizeof one);
+    return ++m_generation;
+}
+
+void ReadinessWaiter::watch(int id, int fd)
+{
+    std::lock_guard lifecycle(m_lifecycle);
+    {
+        std::lock_guard lock(m_mutex);
+        m_watched[id] = Watched{fd};
+        changedLocked();
+    }
+    if (!m_thread.joinable()) {
+        m_stop = false;
+        m_thread = std::thread([this] { run(); });
+    }
+}
+
+void ReadinessWaiter::unwatch(int id)
+{
+    std::lock_guard lifecycle(m_lifecycle);
+    bool empty = false;
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_watched.erase(id))
+            return;
+        std::uint64_t const generation = changedLocked();
+        empty = m_watched.empty();
+        if (!empty)
+            m_polling.wait(lock, [&] { return m_polledGeneration >= generation; });
+    }
+    if (empty)
+        stopThread();
+}
+
+void ReadinessWaiter::rearm(int id)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_watched.find(id);
+    if (it == m_watched.end() || it->second.armed)
+        return;
+    it->second.armed = true;
+    changedLocked();
+}
+
+void ReadinessWaiter::stopThread()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        changedLocked();
+    }
+    m_thread.join();
+}
+
+void ReadinessWaiter::run()
+{
+    std::vector<pollfd> fds;
+    std::vector<int> ids;
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+            // The control descriptor is drained before the set is taken, so a change made after
+            // this point interrupts the poll below.
+            std::uint64_t value;
+            [[maybe_unused]] ssize_t const n = ::read(m_controlFd, &value, sizeof value);
+            fds.assign(1, pollfd{m_controlFd, POLLIN, 0});
+            ids.assign(1, -1);
+            for (auto const& [id, watched] : m_watched) {
+                if (!watched.armed)
+                    continue;
+                fds.push_back(pollfd{watched.fd, POLLIN, 0});
+                ids.push_back(id);
+            }
+            m_polledGeneration = m_generation;
+        }
+        m_polling.notify_all();
+        if (::poll(fds.data(), fds.size(), -1) <= 0)
+            continue;
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP)))
+                continue;
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_watched.find(ids[i]);
+                if (it == m_watched.end() || !it->second.armed)
+                    continue;
+                it->second.armed = false;
+            }
+            m_ready(ids[i]);
+        }
+    }
+}
+
+} // namespace platform::foundation

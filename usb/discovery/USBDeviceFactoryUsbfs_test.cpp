@@ -1,0 +1,109 @@
+// A watching factory on the real USB back end: devices emulated at the kernel interface
+// (platform/iokit/usbfs/test/EmulatedUsbfs.h) are plugged in and unplugged, udev monitors hear
+// their uevents, and the main run loop reports them.
+
+#include "usb/discovery/USBDeviceFactory.h"
+#include "usb/discovery/WatchRecorder_test.h"
+
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/iokit/Backends.h"
+#include "platform/iokit/IOKitLib.h"
+#include "platform/iokit/sim/Bus.h"
+#include "platform/iokit/sim/Descriptors.h"
+#include "platform/iokit/sim/StandardDevice.h"
+#include "platform/iokit/usbfs/UsbfsBackend.h"
+#include "platform/iokit/usbfs/test/EmulatedUsbfs.h"
+#include "usb/db/USBDeviceDB.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace ZV::ZHL2;
+namespace iokit = platform::iokit;
+namespace usbfs = platform::iokit::usbfs;
+
+namespace {
+
+bool const s_underUmockdev = (usbfs::test::runUnderUmockdev(), true);
+
+class WatchingUsbfs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_underUmockdev);
+        platform::foundation::RunLoop::main().reset();
+        recorder.attach(factory);
+    }
+    void TearDown() override
+    {
+        factory.deInit();
+        EXPECT_EQ(recorder.offMainThread, 0) << "every report came on the main thread";
+        // The next listing, on the simulated bus, terminates the services of the emulated
+        // devices, and with them goes the libusb context.
+        m_installedBus.reset();
+        USBDeviceFactory scan;
+        scan.initWithDeviceFilter(USBDeviceDB::ZVUSBDevices, false);
+        iokit::sim::Bus::instance().removeAll();
+        platform::foundation::RunLoop::main().reset();
+    }
+
+    // With one configuration: the kernel (and libusb reading sysfs) lists no device without.
+    static std::shared_ptr<iokit::sim::Device> vireo(std::u16string serial)
+    {
+        return iokit::sim::makeStandardDevice({USBDeviceDB::kVendorId, USBDeviceDB::kVireoPilotaQ7ProductId, 0x0306},
+                                              {u"Zavel", u"Vireo Pilota Q7", std::move(serial)},
+                                              {iokit::sim::ConfigurationBuilder().interface(0, 0xFF, 0, 0).build()});
+    }
+    static std::string serialOf(unsigned service)
+    {
+        USBDeviceInfo info;
+        USBDeviceFactory::getDeviceInfoForOSHandleWithFilter({service}, USBDeviceDB::VireoPilotaQ7DFU, info, true);
+        return info.m_serialNumber;
+    }
+
+    usbfs::test::EmulatedUsbfs m_usbfs;
+    std::unique_ptr<iokit::backend::Bus> m_bus = usbfs::makeBus(false);
+    std::optional<iokit::ScopedBus> m_installedBus{std::in_place, *m_bus};
+    USBDeviceFactory factory;
+    test::WatchRecorder recorder;
+};
+
+TEST_F(WatchingUsbfs, ArrivalAndDepartureAreReportedFromTheRunLoop)
+{
+    m_usbfs.add(vireo(u"present"), 2);
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    ASSERT_EQ(recorder.added.size(), 1u) << "the device present, during the start";
+    EXPECT_EQ(serialOf(recorder.added[0]), "present");
+
+    std::string const node = m_usbfs.add(vireo(u"arriving"), 3);
+    ASSERT_TRUE(test::WatchRecorder::runUntil([&] { return recorder.added.size() == 2; }))
+        << "the arrival was not reported";
+    EXPECT_EQ(serialOf(recorder.added[1]), "arriving");
+
+    m_usbfs.remove(node);
+    ASSERT_TRUE(test::WatchRecorder::runUntil([&] { return recorder.removed.size() == 1; }))
+        << "the departure was not reported";
+    EXPECT_EQ(recorder.removed[0], recorder.added[1]);
+    EXPECT_EQ(serialOf(recorder.added[0]), "present") << "the other device is still there";
+}
+
+TEST_F(WatchingUsbfs, NothingIsReportedAfterTheStop)
+{
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    std::string const node = m_usbfs.add(vireo(u"first"), 2);
+    ASSERT_TRUE(test::WatchRecorder::runUntil([&] { return recorder.added.size() == 1; }));
+    factory.deInit();
+    m_usbfs.add(vireo(u"second"), 3);
+    m_usbfs.remove(node);
+    // A listing sees both changes; had anything still watched, its reports would be posted by
+    // now, and one turn of the loop runs every posted call.
+    USBDeviceFactory scan;
+    scan.initWithDeviceFilter(USBDeviceDB::ZVUSBDevices, false);
+    platform::foundation::RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode,
+                                                  platform::darwin::now(), false);
+    EXPECT_EQ(recorder.added.size(), 1u);
+    EXPECT_TRUE(recorder.removed.empty());
+}
+
+} // namespace
