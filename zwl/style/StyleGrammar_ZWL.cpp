@@ -88,13 +88,14 @@ struct StyleGrammar::tImpl {
     qi::symbols<char, Property::eUnit> m_units;
     qi::symbols<char, AttibuteSelector::eRule> m_attributeOps;
 
-    tRule Reading, EOL, QuietEOL, LineComment, BlockComment, QuietBlockComment, Blank, WS, QuietWS, Comma, Semicolon, LParen,
-        RParen;
+    tRule Reading, EOL, QuietEOL, LineComment, BlockComment, QuietBlockComment, Blank, WS, QuietWS, Comma, Semicolon,
+        LParen, RParen;
     tTextRule Identifier, IdentTail, TypeName, QuotedString;
     tRule ConstIdentifier;
     tRule SubType, TypeSelector, StyleSelector, ElementSelector, AttributeOp, Attribute, AttributeSelector, StateName,
         StateSelector, SimpleSelector, ChildRelation, DescendantRelation, SelectorRelations, Selector, Selectors;
-    tRule URL, ColorList, RGB, RGBA, HexColor, Color, Unit, IntegerFollow, Number, NumericProperty, BoolProperty, URLProperty, ColorProperty, ConstantProperty, StringProperty, PropertyValue;
+    tRule URL, ColorList, RGB, RGBA, HexColor, Color, Unit, IntegerFollow, Number, NumericProperty, BoolProperty,
+        URLProperty, ColorProperty, ConstantProperty, StringProperty, PropertyValue;
     tRule Declaration, Properties, Style, ConstantBody, Constant, Import, ATDeclaration, Statement, Stylesheet;
 
     void countLine();

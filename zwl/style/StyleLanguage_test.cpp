@@ -424,8 +424,8 @@ TEST(StyleBounds, ReadingStopsAtTheComplexityBudget)
         ASSERT_EQ(parsed.rules().size(), 1u);
         EXPECT_EQ(describeSelector(parsed.rules()[0].selectors.at(0)), "B");
         EXPECT_TRUE(parsed.parser->isStopped());
-        EXPECT_EQ(parsed.messages(),
-                  std::vector<std::string>{at(3, "stylesheet too complex: this rule and the ones after it are ignored")});
+        std::string const tooComplex = "stylesheet too complex: this rule and the ones after it are ignored";
+        EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(3, tooComplex)});
     }
     // Rules that fit in the budget together are all read: 1000 x (2 + 5) each.
     std::size_t const fitting = StyleParser2::sc_maxRuleWeight / 7000;
