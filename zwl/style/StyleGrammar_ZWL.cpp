@@ -8,8 +8,10 @@
 //   with an error handler reports "Expecting <name of b>" and resynchronises.
 // - Line breaks are counted by the action of EOL when read; backtracking never takes them back.
 // - Lookahead uses QuietWS, which reads the same text without counting.
-// - Reading stops when the parser says so (message cap, complexity budget): the loops over
-//   statements, selectors and declarations end, and the next error handler moves to the end.
+// - Reading stops when the parser says so (message cap, complexity budget): no statement,
+//   selector or declaration begins any more, and the next error handler moves to the end. The
+//   guard never stands in a sequence before a rule whose error handler may move the position
+//   and then fail (Style): the sequence would take that move back.
 
 #include "zwl/style/StyleGrammar_ZWL.h"
 
@@ -212,9 +214,9 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
         m_pParser->addConstant(m_line, StyleParser2::tConstant{m_constantName, m_value});
     })];
     Import = lit("@import") > WS > URL[([this] { m_pParser->processImport(m_line, m_quoted); })];
-    ATDeclaration = (Import | Constant) > -WS > lit(';');
+    ATDeclaration = Reading >> ((Import | Constant) > -WS > lit(';'));
     Statement = Style[([this] { finishStyle(); })] | ATDeclaration;
-    Stylesheet = *(Reading >> (Statement | WS)) > qi::eoi;
+    Stylesheet = *(Statement | WS) > qi::eoi;
 
     // Rule names used in "Expecting ..." messages; rules left unnamed report "unnamed-rule".
     WS.name("WS");
