@@ -8,6 +8,10 @@
 //   with an error handler reports "Expecting <name of b>" and resynchronises.
 // - Line breaks are counted by the action of EOL when read; backtracking never takes them back.
 // - Lookahead uses QuietWS, which reads the same text without counting.
+// - Reading stops when the parser says so (message cap, complexity budget): no statement,
+//   selector or declaration begins any more, and the next error handler moves to the end. The
+//   guard never stands in a sequence before a rule whose error handler may move the position
+//   and then fail (Style): the sequence would take that move back.
 
 #include "zwl/style/StyleGrammar_ZWL.h"
 
@@ -73,6 +77,7 @@ struct StyleGrammar::tImpl {
     std::string m_declarationName;
     StyleParser2::tPropertyValue m_declarationValue; // no value until the first declaration ends
     StyleParser2::tRule m_rule;
+    std::size_t m_ruleSelectorWeight = 0; // of m_rule's selectors
 
     // Scratch of the value being read.
     StyleParser2::tPropertyValue m_value;
@@ -85,14 +90,14 @@ struct StyleGrammar::tImpl {
     qi::symbols<char, Property::eUnit> m_units;
     qi::symbols<char, AttibuteSelector::eRule> m_attributeOps;
 
-    tRule EOL, QuietEOL, LineComment, BlockComment, QuietBlockComment, Blank, WS, QuietWS, Comma, Semicolon, LParen,
-        RParen;
+    tRule Reading, EOL, QuietEOL, LineComment, BlockComment, QuietBlockComment, Blank, WS, QuietWS, Comma, Semicolon,
+        LParen, RParen;
     tTextRule Identifier, IdentTail, TypeName, QuotedString;
     tRule ConstIdentifier;
     tRule SubType, TypeSelector, StyleSelector, ElementSelector, AttributeOp, Attribute, AttributeSelector, StateName,
         StateSelector, SimpleSelector, ChildRelation, DescendantRelation, SelectorRelations, Selector, Selectors;
-    tRule URL, ColorList, RGB, RGBA, HexColor, Color, Unit, IntegerFollow, OutOfRangeInteger, IntegerInRange, Number,
-        NumericProperty, BoolProperty, URLProperty, ColorProperty, ConstantProperty, StringProperty, PropertyValue;
+    tRule URL, ColorList, RGB, RGBA, HexColor, Color, Unit, IntegerFollow, Number, NumericProperty, BoolProperty,
+        URLProperty, ColorProperty, ConstantProperty, StringProperty, PropertyValue;
     tRule Declaration, Properties, Style, ConstantBody, Constant, Import, ATDeclaration, Statement, Stylesheet;
 
     void countLine();
@@ -110,6 +115,7 @@ struct StyleGrammar::tImpl {
     void finishSelector();
     void finishDeclaration();
     void finishStyle();
+    void checkRuleBudget();
 };
 
 StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
@@ -122,6 +128,9 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
     m_units.add("px", Property::ePixels)("%", Property::ePercent);
     m_attributeOps.add("=", AttibuteSelector::eEquals)("^=", AttibuteSelector::eBeginsWith)(
         "$=", AttibuteSelector::eEndsWith)("*=", AttibuteSelector::eContains)("!=", AttibuteSelector::eNotEquals);
+
+    // Fails once the parser has stopped reading.
+    Reading = qi::eps[([this](qi::unused_type, auto& /*context*/, bool& pass) { pass = !m_pParser->isStopped(); })];
 
     // ---- whitespace, comments and tokens ----
     EOL = (lit("\r\n") | lit('\r') | lit('\n'))[([this] { countLine(); })];
@@ -167,7 +176,7 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
     SelectorRelations = ChildRelation[([this] { m_simple.directParent = true; })]
         | DescendantRelation[([this] { m_simple.directParent = false; })];
     Selector = (SimpleSelector % SelectorRelations) >> -WS;
-    Selectors = Selector[([this] { finishSelector(); })] % Comma;
+    Selectors = (Reading >> Selector[([this] { finishSelector(); })]) % Comma;
 
     // ---- values ----
     URL = no_case[lit("url")] > -WS > LParen > QuotedString[([this](std::string const& text) { m_quoted = text; })]
@@ -181,14 +190,10 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
     })];
     Color = RGBA[([this] { formColor(true); })] | RGB[([this] { formColor(false); })] | HexColor;
     Unit = -m_units[([this](Property::eUnit unit) { m_value.unit = unit; })];
-    // An integer is one followed by an optional unit and the end of the declaration; a number of
-    // that shape that does not fit in 32 bits is an error rather than a float or a wrapped value.
+    // An integer is one followed by an optional unit and the end of the declaration. int_ fails
+    // on a number that does not fit in 32 bits, which is then read as the float: no value wraps.
     IntegerFollow = -QuietWS >> -m_units >> -QuietWS >> (lit(';') | lit('}'));
-    OutOfRangeInteger = -char_("+-") >> +char_("0-9") >> IntegerFollow;
-    IntegerInRange = !qi::eps;
-    IntegerInRange.name("number within 32 bits");
     Number = (qi::int_[([this](std::int32_t value) { setValue(value, Property::eNumber); })] >> &IntegerFollow)
-        | (&OutOfRangeInteger > IntegerInRange)
         | qi::float_[([this](float value) { setValue(value, Property::eNumber); })];
     NumericProperty = Number >> -WS >> Unit;
     BoolProperty = lit("true")[([this] { setValue(true, Property::eBool); })]
@@ -202,14 +207,14 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
     // ---- statements ----
     Declaration = Identifier[([this](std::string const& name) { m_declarationName = name; })] > -WS > lit(':') > -WS
         > (PropertyValue[([this] { m_declarationValue = m_value; })] >> -WS);
-    Properties = Declaration[([this] { finishDeclaration(); })] % Semicolon;
+    Properties = (Reading >> Declaration[([this] { finishDeclaration(); })]) % Semicolon;
     Style = Selectors > -WS > lit('{') > -WS > -Properties > -lit(';') > -QuietWS > lit('}');
     ConstantBody = ConstIdentifier > WS > PropertyValue;
     Constant = lit("@define") > WS > ConstantBody[([this] {
         m_pParser->addConstant(m_line, StyleParser2::tConstant{m_constantName, m_value});
     })];
     Import = lit("@import") > WS > URL[([this] { m_pParser->processImport(m_line, m_quoted); })];
-    ATDeclaration = (Import | Constant) > -WS > lit(';');
+    ATDeclaration = Reading >> ((Import | Constant) > -WS > lit(';'));
     Statement = Style[([this] { finishStyle(); })] | ATDeclaration;
     Stylesheet = *(Statement | WS) > qi::eoi;
 
@@ -255,7 +260,13 @@ void StyleGrammar::tImpl::countLine()
 void StyleGrammar::tImpl::recover(tIterator& first, tIterator last, tIterator errorAt,
                                   boost::spirit::info const& what, char resync, eResume resume)
 {
-    report("Expecting " + describe(what));
+    // Once reading has stopped (perhaps by this very message), every rule ends at the end.
+    if (!m_pParser->isStopped())
+        report("Expecting " + describe(what));
+    if (m_pParser->isStopped()) {
+        first = last;
+        return;
+    }
     tIterator const found = scanFor(errorAt, last, resync);
     if (found != last)
         first = resume == eResume::eAfter ? found + 1 : found;
@@ -359,15 +370,19 @@ void StyleGrammar::tImpl::finishSelector()
         parent.directParent = m_chain[i + 1].directParent ? 1 : 0;
         selector.getParents().push_back(std::move(parent));
     }
+    m_ruleSelectorWeight += StyleParser2::selectorWeight(selector);
     m_rule.selectors.push_back(std::move(selector));
     m_chain.clear();
+    checkRuleBudget();
 }
 
 void StyleGrammar::tImpl::finishDeclaration()
 {
-    if (!m_declarationName.empty())
+    if (!m_declarationName.empty()) {
         m_rule.declarations.emplace_back(m_declarationValue.value, zv::symbol(m_declarationName),
                                          m_declarationValue.unit);
+        checkRuleBudget();
+    }
     m_declarationName.clear();
     m_declarationValue = {std::int32_t(0), Property::eNumber};
 }
@@ -379,7 +394,19 @@ void StyleGrammar::tImpl::finishStyle()
         m_pParser->addRule(std::move(m_rule));
     }
     m_rule = StyleParser2::tRule();
+    m_ruleSelectorWeight = 0;
     m_ruleStartLine = 0;
+}
+
+// The rule being read is weighed as it grows, so that one rule of a hostile sheet never holds
+// more than the budget allows; past it the rule is dropped (and the parser stops reading).
+void StyleGrammar::tImpl::checkRuleBudget()
+{
+    std::size_t const weight = StyleParser2::ruleWeight(m_ruleSelectorWeight, m_rule.declarations.size());
+    if (!m_pParser->fitsBudget(weight, m_ruleStartLine)) {
+        m_rule = StyleParser2::tRule();
+        m_ruleSelectorWeight = 0;
+    }
 }
 
 StyleGrammar::StyleGrammar(StyleParser2* parser, std::string const& sourceName)

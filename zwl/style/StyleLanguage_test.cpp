@@ -129,24 +129,55 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"@define $a 1", {at(1, "Expecting ;")}},
         ErrorCase{"@import 'a.txt';", {at(1, "Expecting URL")}},
         ErrorCase{"@importurl('a.txt');", {at(1, "Expecting WS")}},
-        // A number of integer shape beyond 32 bits is refused, never wrapped or widened.
-        ErrorCase{"A { x: 99999999999; }", {at(1, "Expecting number within 32 bits")}},
-        ErrorCase{"A { x: -2147483649px; }", {at(1, "Expecting number within 32 bits")}},
-        ErrorCase{"@define $big 4294967296;", {at(1, "Expecting number within 32 bits")}},
         // Lines: CR LF, a lone CR and LF each count one.
         ErrorCase{"\r\n\r\n.x", {at(3, "Expecting statement, whitespace or eoi")}},
         ErrorCase{"\r\r\n\n.x", {at(4, "Expecting statement, whitespace or eoi")}},
         ErrorCase{"A {\n x: 1;;\n}", {at(2, "Expecting } or ;")}}));
 
-// A number too large for 32 bits yields no value: the declaration keeps the integer 0.
-TEST(StyleErrors, OutOfRangeNumberYieldsNoWrappedValue)
+// A number of integer shape that does not fit in 32 bits is read as the float, never wrapped,
+// and the declarations after it are read as usual.
+struct BigNumberCase {
+    char const* text;
+    std::vector<Property> declarations;
+};
+
+class StyleBigNumbers : public ::testing::TestWithParam<BigNumberCase> {};
+
+TEST_P(StyleBigNumbers, ReadAsTheFloatWithTheDeclarationsAfterIt)
 {
-    auto const parsed = parseText("A { y: 1; x: 4294967297; }");
-    ASSERT_EQ(parsed.rules().size(), 1u);
+    BigNumberCase const& c = GetParam();
+    auto const parsed = parseText(c.text);
+    EXPECT_TRUE(parsed.messages().empty()) << c.text << ": " << parsed.messages().front();
+    ASSERT_EQ(parsed.rules().size(), 1u) << c.text;
     auto const& d = parsed.rules()[0].declarations;
-    ASSERT_EQ(d.size(), 2u);
-    EXPECT_TRUE(test::sameValue(d[1].getValue(), Property::tValue(std::int32_t(0))));
+    ASSERT_EQ(d.size(), c.declarations.size()) << c.text;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].getName(), c.declarations[i].getName()) << c.text;
+        EXPECT_TRUE(test::sameValue(d[i].getValue(), c.declarations[i].getValue()))
+            << c.text << ": declaration " << d[i].getName().string();
+        EXPECT_EQ(d[i].getUnit(), c.declarations[i].getUnit()) << c.text;
+    }
 }
+
+Property declared(char const* name, Property::tValue value, Property::eUnit unit = Property::eNumber)
+{
+    return Property(std::move(value), zv::symbol(std::string(name)), unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StyleBigNumbers,
+    ::testing::Values(
+        BigNumberCase{"A { x: 99999999999; y: 1; z: 2; }",
+                      {declared("x", 99999999999.0f), declared("y", std::int32_t(1)), declared("z", std::int32_t(2))}},
+        BigNumberCase{"A { x: 2147483648 }", {declared("x", 2147483648.0f)}},
+        BigNumberCase{"A { x: -2147483649px; y: 2; }",
+                      {declared("x", -2147483649.0f, Property::ePixels), declared("y", std::int32_t(2))}},
+        BigNumberCase{"A { x: 4294967297 %; y: -2147483648; }",
+                      {declared("x", 4294967297.0f, Property::ePercent), declared("y", std::int32_t(-2147483648))}},
+        BigNumberCase{"@define $big 4294967296;\nA { x: $big; y: 1; }",
+                      {declared("x", 4294967296.0f), declared("y", std::int32_t(1))}},
+        BigNumberCase{"A { x: 99999999999999999999999999999; y: 1; }",
+                      {declared("x", 1e29f), declared("y", std::int32_t(1))}}));
 
 // ---- selectors ----
 
@@ -305,8 +336,8 @@ TEST(StyleRecovery, AnUnfinishedSimpleSelectorIsDropped)
     EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(1, "Expecting Identifier")});
 }
 
-// Bounds against hostile sheets: selectors deeper than any widget tree are dropped, and the
-// messages of one load are capped (reading goes on).
+// Bounds against hostile sheets: selectors deeper than any widget tree are dropped, and reading
+// stops at the message cap of one load.
 TEST(StyleBounds, ASelectorOfTooManyPartsIsDropped)
 {
     std::string longest = "A";
@@ -323,16 +354,87 @@ TEST(StyleBounds, ASelectorOfTooManyPartsIsDropped)
     EXPECT_EQ(dropped.messages(), std::vector<std::string>{at(1, "selector of more than 64 parts ignored")});
 }
 
-TEST(StyleBounds, MessagesOfOneLoadAreCapped)
+// Wherever the errors come from, the one after the cap files a notice in its place and reading
+// stops: rules before it are kept, nothing after it is read.
+struct CapCase {
+    char const* name;
+    std::string repeated; // one error each
+    char const* before;   // text around the repetitions
+    char const* after;
+};
+
+class StyleMessageCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(StyleMessageCap, ReadingStopsAtTheCap)
+{
+    CapCase const& c = GetParam();
+    std::string text = std::string("K { k: 1; }\n") + c.before;
+    for (std::size_t i = 0; i < StyleParser2::sc_maxErrorMessages + 5; ++i)
+        text += c.repeated;
+    auto const parsed = parseText(text + c.after + "\nL { l: 1; }\n.x");
+    EXPECT_TRUE(parsed.result) << c.name;
+    EXPECT_TRUE(parsed.parser->isStopped()) << c.name;
+    ASSERT_FALSE(parsed.rules().empty()) << c.name;
+    EXPECT_EQ(describeSelector(parsed.rules().front().selectors.at(0)), "K") << c.name;
+    for (auto const& rule : parsed.rules())
+        EXPECT_NE(describeSelector(rule.selectors.at(0)), "L") << c.name;
+    auto const messages = parsed.messages();
+    ASSERT_EQ(messages.size(), StyleParser2::sc_maxErrorMessages + 1) << c.name;
+    EXPECT_EQ(messages.back(), "more than 1000 errors: the rest of the stylesheet is not read") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StyleMessageCap,
+    ::testing::Values(CapCase{"top level", ".x\n", "", ""}, CapCase{"closing braces", "}\n", "", ""},
+                      CapCase{"broken declarations", "A { x 1; }\n", "", ""},
+                      CapCase{"attribute tests of one selector", "[x]", "A", " { a: 1; }"},
+                      CapCase{"values of one rule", "a: rgb(1); ", "A { ", "}"},
+                      CapCase{"undefined constants", "A { a: $u; }\n", "", ""}));
+
+TEST(StyleBounds, ReadingGoesOnUpToTheCap)
 {
     std::string text;
-    for (std::size_t i = 0; i < StyleParser2::sc_maxErrorMessages + 5; ++i)
+    for (std::size_t i = 0; i < StyleParser2::sc_maxErrorMessages; ++i)
         text += ".x\n";
     auto const parsed = parseText(text + "A { x: 1; }");
-    EXPECT_EQ(parsed.rules().size(), 1u); // reading went on to the end
-    auto const messages = parsed.messages();
-    ASSERT_EQ(messages.size(), StyleParser2::sc_maxErrorMessages + 1);
-    EXPECT_EQ(messages.back(), "more than 1000 errors: further messages dropped");
+    EXPECT_FALSE(parsed.parser->isStopped());
+    EXPECT_EQ(parsed.rules().size(), 1u);
+    EXPECT_EQ(parsed.messages().size(), StyleParser2::sc_maxErrorMessages);
+}
+
+// The complexity budget is applied while rules are read: the rule that would exceed it is
+// dropped, with one message at its line, and the text after it is not read.
+TEST(StyleBounds, ReadingStopsAtTheComplexityBudget)
+{
+    std::string thousand = "A";
+    for (int i = 0; i < 999; ++i)
+        thousand += ", A";
+    auto declarations = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += "x:1;";
+        return text;
+    };
+    // 1000 selectors x (declarations + 5) beyond the budget; one selector with more declarations
+    // than the budget alone.
+    std::string const beyond[] = {thousand + " {" + declarations(StyleParser2::sc_maxRuleWeight / 1000) + "}",
+                                  "A {" + declarations(StyleParser2::sc_maxRuleWeight) + "}"};
+    for (std::string const& rule : beyond) {
+        auto const parsed = parseText("B { y: 1; }\n\n" + rule + "\nC { z: 1; }\n.x");
+        ASSERT_EQ(parsed.rules().size(), 1u);
+        EXPECT_EQ(describeSelector(parsed.rules()[0].selectors.at(0)), "B");
+        EXPECT_TRUE(parsed.parser->isStopped());
+        std::string const tooComplex = "stylesheet too complex: this rule and the ones after it are ignored";
+        EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(3, tooComplex)});
+    }
+    // Rules that fit in the budget together are all read: 1000 x (2 + 5) each.
+    std::size_t const fitting = StyleParser2::sc_maxRuleWeight / 7000;
+    std::string within;
+    for (std::size_t i = 0; i < fitting; ++i)
+        within += thousand + " { x: 1; y: 2; }\n";
+    auto const parsed = parseText(within);
+    EXPECT_EQ(parsed.rules().size(), fitting);
+    EXPECT_TRUE(parsed.messages().empty());
 }
 
 // Resynchronisation characters inside comments do not count.

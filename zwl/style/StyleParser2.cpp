@@ -179,9 +179,36 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
         addErrorMessage(importingName, line, parserError(line, "Failed to import stylesheet " + tried));
 }
 
+std::size_t StyleParser2::selectorWeight(Selector const& selector)
+{
+    std::size_t weight = 1 + selector.getAttributeSelector().getNameCount();
+    for (Selector::tParentSelector const& parent : selector.getParents())
+        weight += 1 + parent.attributes.getNameCount();
+    return weight;
+}
+
 void StyleParser2::addRule(tRule rule)
 {
+    std::size_t selectors = 0;
+    for (Selector const& selector : rule.selectors)
+        selectors += selectorWeight(selector);
+    std::size_t const weight = ruleWeight(selectors, rule.declarations.size());
+    if (!fitsBudget(weight, rule.line))
+        return;
+    m_ruleWeight += weight;
     m_rules.push_back(std::move(rule));
+}
+
+bool StyleParser2::fitsBudget(std::size_t weight, std::int32_t line)
+{
+    if (m_stopped)
+        return false;
+    if (weight <= sc_maxRuleWeight - m_ruleWeight)
+        return true;
+    auto const at = static_cast<std::uint32_t>(line);
+    addErrorMessage(at, parserError(at, "stylesheet too complex: this rule and the ones after it are ignored"));
+    m_stopped = true;
+    return false;
 }
 
 void StyleParser2::addConstant(std::uint32_t line, tConstant const& constant)
@@ -204,16 +231,19 @@ void StyleParser2::addErrorMessage(std::uint32_t line, std::string const& text)
     addErrorMessage(m_currentFile.string(), line, text);
 }
 
-// A hostile sheet can hold an error every few bytes: past the cap, messages are counted, not
-// filed, so a load's messages stay readable and bounded. Reading and recovery go on unchanged.
+// A hostile sheet can hold an error every few bytes, each costing a recovery: past the cap one
+// notice is filed in place of the next message and reading stops, so a load's messages and its
+// time stay bounded. Later messages (of taking the rules over) are counted, not filed.
 void StyleParser2::addErrorMessage(std::string const& fileName, std::uint32_t line, std::string const& text)
 {
     ++m_errorCount;
     if (m_errorCount > sc_maxErrorMessages + 1)
         return;
-    std::string const message = m_errorCount <= sc_maxErrorMessages
-        ? text
-        : fmt::format("more than {} errors: further messages dropped", sc_maxErrorMessages);
+    std::string message = text;
+    if (m_errorCount > sc_maxErrorMessages) {
+        message = fmt::format("more than {} errors: the rest of the stylesheet is not read", sc_maxErrorMessages);
+        m_stopped = true;
+    }
     m_errors[fileName].emplace(line, message);
     StyleSheetErrorsLogSource::log(fmt::format("Stylesheet error: {0}:{1} - {2}", fileName, line, message));
 }

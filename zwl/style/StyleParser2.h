@@ -1,8 +1,10 @@
 #pragma once
 // Reads style-sheet text from a file, a stream, a buffer or a string and collects the rules, the
 // constants of "@define", the sheets named by "@import" (read in place) and the error messages
-// with their file and line. It never throws on bad text and never stops early: every error is
-// filed and reading resumes as the language's recovery rules say. One parser serves one load.
+// with their file and line. It never throws on bad text: every error is filed and reading
+// resumes as the language's recovery rules say, until a hostile text reaches the message cap or
+// the complexity budget; reading then stops and the rules read so far are kept. One parser
+// serves one load.
 
 #include "gp/string/CharSequence.h"
 #include "zwl/style/Property.h"
@@ -80,8 +82,24 @@ public:
     static constexpr unsigned sc_maxImportDepth = 16;
     // A selector of more parts than this is dropped with an error (no widget tree is that deep).
     static constexpr std::size_t sc_maxSelectorParts = 64;
-    // Messages filed per load; after the last one a single notice says that more were dropped.
+    // Messages filed per load; the next error files a single notice instead and reading stops.
     static constexpr std::size_t sc_maxErrorMessages = 1000;
+    // Every declaration of a rule is stored once per selector when a sheet takes the rules over,
+    // so a hostile sheet could ask for (selectors x declarations) copies. Rules are taken in
+    // while the sum of their weights stays within this budget; the rule that would exceed it,
+    // counted while it is still being read, is dropped with an error and reading stops. A unit
+    // costs some 200 to 600 bytes while a sheet is read and taken over; real sheets weigh a few
+    // thousand.
+    static constexpr std::size_t sc_maxRuleWeight = 100000;
+
+    // What a selector adds to its rule's weight: its parts and the attribute names they test.
+    static std::size_t selectorWeight(Selector const& selector);
+    // What taking a rule over stores: the selectors' weight once for each declaration and each
+    // value made for the rule (at most five).
+    static std::size_t ruleWeight(std::size_t selectorWeight, std::size_t declarations)
+    {
+        return selectorWeight * (declarations + 5);
+    }
 
     // The owner opens imported sheets through its manager container; without one, imports are
     // read as files beside the importing file.
@@ -105,7 +123,14 @@ public:
 
     // Called by the grammar for "@import" at the line.
     void processImport(std::uint32_t line, std::string const& name);
+    // Appends the rule when it fits in what is left of the complexity budget.
     void addRule(tRule rule);
+    // Whether a rule of this weight (read so far) fits in what is left of the budget. When it
+    // does not, the error is filed at the rule's line and reading stops.
+    bool fitsBudget(std::size_t weight, std::int32_t line);
+    // Reading stopped at the message cap or the complexity budget: the rest of the text is not
+    // read, and the rules taken in so far are all there will be.
+    bool isStopped() const { return m_stopped; }
     // The first definition of a name holds; a second one is an error.
     void addConstant(std::uint32_t line, tConstant const& constant);
     // The constant's value, or integer 0 without unit (and an error) when it is not defined.
@@ -134,6 +159,8 @@ private:
     std::set<std::string> m_imported;
     unsigned m_importDepth = 0;
     std::size_t m_errorCount = 0;
+    std::size_t m_ruleWeight = 0; // of the rules taken in
+    bool m_stopped = false;
 };
 
 } // namespace ZV::ZWL

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <set>
 
 namespace ZV::ZWL {
 
@@ -22,8 +23,9 @@ public:
 
     // Takes in a declaration that fits a row of the table; any other one changes nothing.
     void take(Property const& declaration);
-    // The properties these declarations make, in the order the sheet adds them.
-    std::vector<Property> makeProperties(ManagerContainer& container) const;
+    // The properties these declarations make, in the order the sheet adds them. Font files
+    // found missing are added to `missingFonts` and not looked up again.
+    std::vector<Property> makeProperties(ManagerContainer& container, std::set<std::string>& missingFonts) const;
 
 private:
     static constexpr std::int32_t sc_defaultResourceId = 1;
@@ -54,12 +56,14 @@ std::optional<std::string> urlOrNo(Property const& p)
 }
 
 // Pictures and fonts named by a sheet are looked up inside the skin's folders only: a name
-// that would leave them is refused here, with a sheet error, and never looked up.
+// that would leave them is refused here, with a sheet error, and never looked up. An empty url
+// names nothing to look up: it is the empty picture (or no font name).
 std::optional<std::string> refusedResourceName(Property const& p)
 {
     std::string const& name = p.getName().string();
     auto const* url = p.get<std::string>();
-    if (p.getUnit() != Property::eUrl || !url || (name != "image" && name != "dye-mask" && name != "font-name"))
+    if (p.getUnit() != Property::eUrl || !url || url->empty()
+        || (name != "image" && name != "dye-mask" && name != "font-name"))
         return std::nullopt;
     if (auto const why = whyResourceNameIsRefused(*url))
         return "refused " + name + ": " + *why;
@@ -141,7 +145,8 @@ void RuleExtras::take(Property const& p)
     }
 }
 
-std::vector<Property> RuleExtras::makeProperties(ManagerContainer& container) const
+std::vector<Property> RuleExtras::makeProperties(ManagerContainer& container,
+                                                 std::set<std::string>& missingFonts) const
 {
     std::vector<Property> made;
     auto picture = [&container](std::string const& url, UIA::PictureProperties const& properties) {
@@ -159,8 +164,14 @@ std::vector<Property> RuleExtras::makeProperties(ManagerContainer& container) co
     auto* const engine = ManagerContainer::getDefaultFontData().engine;
     if (!m_fontName.empty()) {
         std::uint32_t const style = m_fontStyle | (m_fontFamily ? UIA::Font::eByResourceId : 0u);
-        made.emplace_back(container.getFont(UIA::Font::CreateData{m_fontName, 0, m_fontSize, style, engine}),
-                          properties::font, Property::eFont);
+        UIA::Font const* font = nullptr;
+        // Only a font file can be missing (a family font is made even without its face).
+        if (m_fontFamily || !missingFonts.count(m_fontName)) {
+            font = container.getFont(UIA::Font::CreateData{m_fontName, 0, m_fontSize, style, engine});
+            if (!font)
+                missingFonts.insert(m_fontName);
+        }
+        made.emplace_back(font, properties::font, Property::eFont);
     } else if (m_fontResourceId != sc_defaultResourceId || m_fontSize != sc_defaultSize
                || m_fontStyle != ManagerContainer::getDefaultFontData().style) {
         made.emplace_back(
@@ -168,19 +179,6 @@ std::vector<Property> RuleExtras::makeProperties(ManagerContainer& container) co
             properties::font, Property::eFont);
     }
     return made;
-}
-
-// What taking the rule over stores: each selector's parts and attribute names, once for each
-// declaration and each value made for the rule (at most five).
-std::size_t weightOf(StyleParser2::tRule const& rule)
-{
-    std::size_t selectors = 0;
-    for (Selector const& selector : rule.selectors) {
-        selectors += 1 + selector.getAttributeSelector().getNameCount();
-        for (Selector::tParentSelector const& parent : selector.getParents())
-            selectors += 1 + parent.attributes.getNameCount();
-    }
-    return selectors * (rule.declarations.size() + 5);
 }
 
 } // namespace
@@ -233,17 +231,9 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
     m_rules.clear();
     m_temporary.clear();
     clearCache();
-    std::size_t weight = 0;
+    // A font file missing from the skin is looked up, and reported, once per load.
+    std::set<std::string> missingFonts;
     for (StyleParser2::tRule const& rule : parser.getRules()) {
-        std::size_t const ruleWeight = weightOf(rule);
-        if (ruleWeight > sc_maxRuleWeight - weight) {
-            parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
-                                   fmt::format("PARSER ERROR at line {}: stylesheet too complex: this rule and the "
-                                               "ones after it are ignored",
-                                               rule.line));
-            break;
-        }
-        weight += ruleWeight;
         RuleExtras extras;
         for (Property const& declaration : rule.declarations) {
             if (auto const refusal = refusedResourceName(declaration))
@@ -253,7 +243,7 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
                 extras.take(declaration);
             insertRulesIntoTemporary(rule.selectors, declaration);
         }
-        for (Property const& made : extras.makeProperties(*m_pContainer))
+        for (Property const& made : extras.makeProperties(*m_pContainer, missingFonts))
             insertRulesIntoTemporary(rule.selectors, made);
     }
     for (auto& [name, pairs] : m_temporary) {

@@ -38,12 +38,6 @@ public:
     // Per file name, the messages by line (equal lines in the order they were filed).
     using tErrors = std::map<std::string, std::multimap<std::uint32_t, std::string>>;
 
-    // Every declaration of a rule is stored once per selector of the rule, so a hostile sheet
-    // could ask for (selectors x declarations) copies. Rules are taken over while the sum of
-    // (selector parts and attribute names) x (declarations) stays within this budget; the rule
-    // that would exceed it and all after it are dropped with an error.
-    static constexpr std::size_t sc_maxRuleWeight = 500000;
-
     explicit StyleSheet(ManagerContainer& container);
     // The copy has the rules and an empty cache: references into the source's rules are never
     // shared. Its errors start empty.
@@ -55,8 +49,8 @@ public:
     void load(GP::CharSequence<char> const& name);
     // Reads the text itself; its errors are not kept. The cache is cleared.
     void createDirect(GP::CharSequence<char> const& text);
-    // Replaces the rules with the parser's, adding the fonts, pictures and displacements each
-    // rule's declarations describe.
+    // Replaces the rules with the parser's (which it bounded by its complexity budget), adding
+    // the fonts, pictures and displacements each rule's declarations describe.
     void transferParsedRules(StyleParser2& parser);
     // One (selector, property) pair per selector, after the pairs of equal specificity.
     void insertRulesIntoTemporary(std::vector<Selector> const& selectors, Property const& property);

@@ -1,8 +1,8 @@
 // Costs of the style-sheet road: reading a sheet's bytes, parsing it (300 rules with imports and
 // constants) and taking it over, property lookups for a tree of 60 widgets with an empty and a
-// filled cache, the memory a parsed sheet holds, and the updater's cold start (its sheet parsed,
-// then every widget's first lookups). Run from anywhere inside the source tree or its build
-// folders, in a release build.
+// filled cache, the memory a parsed sheet holds, the updater's cold start (its sheet parsed,
+// then every widget's first lookups), and hostile sheets at the size limit with their peak heap.
+// Run from anywhere inside the source tree or its build folders, in a release build.
 
 #include "gp/stream/FileStream.h"
 #include "zwl/Core/Lib.h"
@@ -18,11 +18,105 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// The heap of C++ allocations, counted by replacing the global operator new and delete: the
+// bytes in use (as malloc sized the blocks) and the highest count since the last reset.
+namespace heap {
+
+std::atomic<std::size_t> g_current{0};
+std::atomic<std::size_t> g_peak{0};
+
+std::size_t current()
+{
+    return g_current.load();
+}
+std::size_t peak()
+{
+    return g_peak.load();
+}
+void resetPeak()
+{
+    g_peak.store(g_current.load());
+}
+
+void* allocate(std::size_t size) noexcept
+{
+    void* block = std::malloc(size ? size : 1);
+    if (block) {
+        std::size_t const now = g_current += ::malloc_usable_size(block);
+        std::size_t highest = g_peak.load();
+        while (now > highest && !g_peak.compare_exchange_weak(highest, now)) {
+        }
+    }
+    return block;
+}
+
+void release(void* block) noexcept
+{
+    if (block) {
+        g_current -= ::malloc_usable_size(block);
+        std::free(block);
+    }
+}
+
+void* allocateOrThrow(std::size_t size)
+{
+    if (void* block = allocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+} // namespace heap
+
+void* operator new(std::size_t size)
+{
+    return heap::allocateOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+    return heap::allocateOrThrow(size);
+}
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return heap::allocate(size);
+}
+void* operator new[](std::size_t size, std::nothrow_t const&) noexcept
+{
+    return heap::allocate(size);
+}
+void operator delete(void* block) noexcept
+{
+    heap::release(block);
+}
+void operator delete[](void* block) noexcept
+{
+    heap::release(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    heap::release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    heap::release(block);
+}
+void operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    heap::release(block);
+}
+void operator delete[](void* block, std::nothrow_t const&) noexcept
+{
+    heap::release(block);
+}
 
 namespace {
 
@@ -313,40 +407,66 @@ BENCHMARK(BM_UpdaterColdStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdaterSheetAndLookups)->Unit(benchmark::kMillisecond);
 
 // Hostile sheets of nearly the size limit, read and taken over: the worst cost one load can have.
-std::string hostileSheet(int kind)
+// Each reports its time and the peak of the heap (counted C++ allocations) while it is read and
+// taken over.
+struct HostileShape {
+    char const* name;
+    std::string (*make)(std::size_t size);
+};
+
+std::string repeat(std::string const& piece, std::size_t size)
 {
-    std::size_t const n = StyleParser2::sc_maxSheetSize - 64;
-    auto repeat = [n](std::string const& piece) {
-        std::string text;
-        while (text.size() + piece.size() < n)
-            text += piece;
-        return text;
-    };
-    switch (kind) {
-    case 0:
-        return repeat("/*");
-    case 1:
-        return repeat(".x\n");
-    case 2:
-        return "A" + repeat(" B") + " { x: 1; }";
-    case 3:
-        return repeat("A :: ") + "B { x: 1; }";
-    default:
-        return "A" + std::string(n, ' ') + "{ x: 1; }";
-    }
+    std::string text;
+    text.reserve(size);
+    while (text.size() + piece.size() <= size)
+        text += piece;
+    return text;
 }
+
+HostileShape const s_hostileShapes[] = {
+    {"unclosed comments", [](std::size_t n) { return repeat("/*", n); }},
+    {"top-level error every 3 bytes", [](std::size_t n) { return repeat(".x\n", n); }},
+    {"one selector of 2M parts", [](std::size_t n) { return "A" + repeat(" B", n - 16) + " { x: 1; }"; }},
+    {"one selector of 800k parent parts", [](std::size_t n) { return repeat("A :: ", n - 16) + "B { x: 1; }"; }},
+    {"4 MiB of blanks in a selector", [](std::size_t n) { return "A" + std::string(n - 16, ' ') + "{ x: 1; }"; }},
+    {"closing brace on every line", [](std::size_t n) { return repeat("}\n", n); }},
+    {"rule every 6 bytes", [](std::size_t n) { return repeat("A{b:1}", n); }},
+    {"one rule of 1M declarations", [](std::size_t n) { return "A{" + repeat("b:1;", n - 8) + "}"; }},
+    {"one rule of 2M selectors", [](std::size_t n) { return "A" + repeat(",A", n - 8) + "{b:1}"; }},
+    {"attribute error every 3 bytes", [](std::size_t n) { return "A" + repeat("[x]", n - 16) + "{b:1}"; }},
+    {"value error in every rule", [](std::size_t n) { return repeat("A{b:rgb(1)}", n); }},
+};
+
 void BM_HostileSheet(benchmark::State& state)
 {
-    std::string const text = hostileSheet(int(state.range(0)));
+    HostileShape const& shape = s_hostileShapes[state.range(0)];
+    std::string const text = shape.make(StyleParser2::sc_maxSheetSize - 64);
+    std::size_t peak = 0;
+    std::size_t rules = 0;
+    std::size_t messages = 0;
     for (auto _ : state) {
+        heap::resetPeak();
+        std::size_t const before = heap::current();
         StyleSheet sheet(*ManagerContainer::get());
         StyleParser2 parser(&sheet);
         parser.processBuffer(text, "hostile");
         sheet.transferParsedRules(parser);
+        peak = heap::peak() - before;
+        rules = parser.getRules().size();
+        messages = 0;
+        for (auto const& [file, lines] : parser.getErrors())
+            messages += lines.size();
     }
+    state.SetLabel(shape.name);
+    state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+    state.counters["rules"] = double(rules);
+    state.counters["messages"] = double(messages);
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
-BENCHMARK(BM_HostileSheet)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileSheet)
+    ->DenseRange(0, int(std::size(s_hostileShapes)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

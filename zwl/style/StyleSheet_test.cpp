@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 namespace ZV::ZWL {
 namespace {
@@ -141,6 +144,86 @@ TEST_F(StyleSheetTest, PicturesAndDisplacementsAreMadePerRule)
     EXPECT_TRUE(test::sameValue(valueOf(sheet, plain, "image"), std::string("p.png")));
 }
 
+// An empty url names no file: it is the empty picture, with which a more specific rule clears the
+// picture of a weaker one, as "no" does. Non-empty names are still checked.
+TEST_F(StyleSheetTest, AnEmptyUrlClearsThePicture)
+{
+    m_root.write("skin/pictures/p.png", TestPictures::solidPng(4, 4, 0xFF00FF00));
+    m_root.write("skin/stylesheets/main.css", "A { image: url('p.png'); dye-mask: url('p.png'); }\n"
+                                              "A.s { image: url(''); dye-mask: url(\"\"); font-name: url(''); }\n"
+                                              "A.t { image: url('../p.png'); }");
+    StyleSheet sheet(container());
+    sheet.load("main.css");
+    ClassWidget plain("A"), cleared("A"), refused("A");
+    cleared.setStyle("s");
+    refused.setStyle("t");
+    ASSERT_NE(sheet.findProperty(plain, properties::picture), nullptr);
+    EXPECT_NE(sheet.findProperty(plain, properties::picture)->get<LazyPicture>()->resolve(1.0f), nullptr);
+    for (zv::symbol picture : {properties::picture, properties::dyeMaskPicture}) {
+        Property const* p = sheet.findProperty(cleared, picture);
+        ASSERT_NE(p, nullptr) << picture.string();
+        EXPECT_EQ(p->getUnit(), Property::ePicture);
+        EXPECT_TRUE(p->get<LazyPicture>()->isEmpty()) << picture.string();
+        EXPECT_EQ(p->get<LazyPicture>()->resolve(1.0f), nullptr);
+    }
+    EXPECT_EQ(sheet.findProperty(cleared, properties::font), nullptr); // an empty font name makes no font
+    // The refused name makes no picture, so the weaker rule's picture shows.
+    EXPECT_EQ(sheet.findProperty(refused, properties::picture), sheet.findProperty(plain, properties::picture));
+    ASSERT_EQ(sheet.getErrors().size(), 1u);
+    EXPECT_THAT(sheet.getErrors().begin()->second,
+                ElementsAre(std::pair<std::uint32_t const, std::string>(
+                    3u, "PARSER ERROR at line 3: refused image: resource name leaves its folder: \"../p.png\"")));
+    EXPECT_THAT(m_sinks.messages(), ElementsAre("Stylesheet error: main.css:3 - PARSER ERROR at line 3: refused image: "
+                                                "resource name leaves its folder: \"../p.png\""));
+}
+
+// A font file missing from the skin is looked up and reported once per load, however many rules
+// name it; each of those rules still gets its (empty) font.
+TEST_F(StyleSheetTest, AMissingFontIsLookedUpOncePerLoad)
+{
+    m_root.write("skin/stylesheets/main.css", "A { font-name: url('missing.ttf'); font-size: 13; }\n"
+                                              "B { font-name: url('missing.ttf'); font-size: 14; }\n"
+                                              "C { font-name: url('missing.ttf'); font-style: bold; }\n"
+                                              "D { font-name: url('other.ttf'); }\n"
+                                              "E { font-name: url('other.ttf'); }");
+    std::string const missing = "ZWL::ManagerContainer::getResourceStream - can't find resource: "
+        + (m_root.path() / "skin/fonts/missing.ttf").string();
+    std::string const other = "ZWL::ManagerContainer::getResourceStream - can't find resource: "
+        + (m_root.path() / "skin/fonts/other.ttf").string();
+    StyleSheet sheet(container());
+    ClassWidget a("A"), b("B"), c("C"), d("D"), e("E");
+    for (int load = 1; load <= 2; ++load) {
+        m_sinks.clear();
+        sheet.load("main.css");
+        EXPECT_THAT(m_sinks.messages(), ElementsAre(missing, other)) << "load " << load;
+        for (ClassWidget const* widget : {&a, &b, &c, &d, &e}) {
+            Property const* font = sheet.findProperty(*widget, properties::font);
+            ASSERT_NE(font, nullptr) << widget->getClass().string();
+            EXPECT_EQ(font->getUnit(), Property::eFont);
+            EXPECT_EQ(*font->get<UIA::Font const*>(), nullptr) << widget->getClass().string();
+        }
+    }
+}
+
+// The updater's own sheet in a skin without its fonts: each missing font is reported once.
+TEST_F(StyleSheetTest, TheUpdatersSheetWithoutItsFontsReportsEachOnce)
+{
+    std::ifstream in((boost::filesystem::path(ZV_SOURCE_DIR) / "updater/skin/FirmwareUpdaterStyles.txt").string(),
+                     std::ios::binary);
+    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    m_root.write("skin/stylesheets/FirmwareUpdaterStyles.txt", text);
+    StyleSheet sheet(container());
+    sheet.load("FirmwareUpdaterStyles.txt");
+    EXPECT_THAT(sheet.getErrors(), IsEmpty());
+    ASSERT_FALSE(m_sinks.messages().empty());
+    std::set<std::string> const distinct(m_sinks.messages().begin(), m_sinks.messages().end());
+    EXPECT_EQ(distinct.size(), m_sinks.messages().size());
+    for (std::string const& message : m_sinks.messages())
+        EXPECT_NE(message.find("can't find resource: " + (m_root.path() / "skin/fonts/").string()), std::string::npos)
+            << message;
+}
+
 // The picture is read with the rule's picture properties; a negative frame count is not one.
 TEST_F(StyleSheetTest, PicturePropertiesReachThePicture)
 {
@@ -171,6 +254,7 @@ TEST_F(StyleSheetTest, RulesBeyondTheComplexityBudgetAreDropped)
     StyleSheet sheet(container());
     StyleParser2 parser(&sheet);
     ASSERT_TRUE(parser.processString("B { y: 1; }\n" + selectors + " {" + declarations + "}\nC { z: 1; }"));
+    EXPECT_EQ(parser.getRules().size(), 1u); // dropped while it was read, not after
     sheet.transferParsedRules(parser);
     ClassWidget a("A"), b("B"), c("C");
     EXPECT_NE(sheet.findProperty(b, name("y")), nullptr);
