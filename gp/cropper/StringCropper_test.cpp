@@ -195,9 +195,9 @@ TEST(StringCropper, Shrink3ReplacesExactlyTheMatchedBytes)
         const char* expected;
     };
     const Row rows[] = {
-        // Shorter match: the cut must not land inside the "\xc3\xa9" after it, and the next
+        // Shorter match: the cut must not land inside the "\xc3\xa9" after it, so that the next
         // search starts on a code-point boundary; nothing fits, so Shrink2 squeezes the result.
-        {"\xc5\xbf", "Z", "s\xc3\xa9t\xc3\xa9 s\xc3\xbbr", 70, "ZtZr"},
+        {"\xc5\xbf", "Z", "s\xc3\xa9t\xc3\xa9 s\xc3\xbbr", 60, "ZtZr"},
         {"\xc5\xbf", "", "s\xc3\xa9t\xc3\xa9 s\xc3\xbbr", 70, "\xc3\xa9t\xc3\xa9 s\xc3\xbbr"},
         // Shorter match followed by more text: the byte after the match stays.
         {"\xc5\xbf\xc3\xa9", "Z", "s\xc3\xa9t\xc3\xa9 s\xc3\xbbr", 70, "Zt\xc3\xa9 s\xc3\xbbr"},
