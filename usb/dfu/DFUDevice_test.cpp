@@ -233,8 +233,9 @@ TEST_F(DFUDeviceTest, DeviceThatIsNotTolerantIsFollowedIntoApplicationMode)
 
 TEST_F(DFUDeviceTest, DeviceBackInApplicationModeIsNotSentBackWhenItsDfuQueryFails)
 {
-    // Whichever request would leave DFU mode: DFU_DETACH makes a device in application mode
-    // detach into DFU mode again; the XMOS request is one it does not know.
+    // Neither request that leaves DFU mode is sent: in application mode the device would take
+    // DFU_DETACH as a request to go into DFU mode (or refuse it, sent to its DFU-mode
+    // interface), and it does not know the XMOS request.
     for (std::uint8_t attributes : {kWillDetach, std::uint8_t(fw::dfu::bitCanDnload)}) {
         Bus::instance().removeAll();
         auto device = plug(target(attributes));
