@@ -37,6 +37,17 @@ void removeAfterFirst(std::string& s, char c)
         s.erase(std::remove(s.begin() + 1, s.end(), c), s.end());
 }
 
+// The bytes of the case-insensitive match of longForm at pos. The match pairs code points one to
+// one, but upper-casing joins code points of different lengths (U+017F and 's' both give 'S'),
+// so its bytes are counted in the text, not taken from the long form.
+std::size_t matchedLength(const std::string& s, std::size_t pos, const std::string& longForm)
+{
+    std::size_t end = pos;
+    for (std::size_t n = DETAIL::countCodePoints(longForm, 0, longForm.size()); n > 0; --n)
+        end = DETAIL::stepForward(s, end);
+    return end - pos;
+}
+
 std::string joined(const std::vector<std::string>& words)
 {
     std::string s;
@@ -137,7 +148,7 @@ std::string StringCropper::cropStringShrink3(const std::string& text, const Meas
             continue;  // an empty long form would be found everywhere, forever
         for (std::size_t pos = StringUtil::findPosOfSubStringNoCase(s, longForm, 0); pos != std::string::npos;
              pos = StringUtil::findPosOfSubStringNoCase(s, longForm, pos + abbreviation.size())) {
-            s.replace(pos, longForm.size(), abbreviation);
+            s.replace(pos, matchedLength(s, pos, longForm), abbreviation);
             if (m.widthOf(s) <= width)
                 return s;
         }

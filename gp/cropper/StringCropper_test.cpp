@@ -183,6 +183,36 @@ TEST(StringCropper, Shrink3)
     }, fitDown, abbreviations);
 }
 
+TEST(StringCropper, Shrink3ReplacesExactlyTheMatchedBytes)
+{
+    // Upper-casing pairs code points of different lengths: U+017F (two bytes) and 's' (one) both
+    // give 'S', so a match can be shorter or longer than its long form.
+    struct Row {
+        const char* longForm;
+        const char* abbreviation;
+        const char* text;
+        int width;
+        const char* expected;
+    };
+    const Row rows[] = {
+        // Shorter match: the cut must not land inside the "\xc3\xa9" after it, so that the next
+        // search starts on a code-point boundary; nothing fits, so Shrink2 squeezes the result.
+        {"\xc5\xbf", "Z", "s\xc3\xa9t\xc3\xa9 s\xc3\xbbr", 60, "ZtZr"},
+        {"\xc5\xbf", "", "s\xc3\xa9t\xc3\xa9 s\xc3\xbbr", 70, "\xc3\xa9t\xc3\xa9 s\xc3\xbbr"},
+        // Shorter match followed by more text: the byte after the match stays.
+        {"\xc5\xbf\xc3\xa9", "Z", "s\xc3\xa9t\xc3\xa9 s\xc3\xbbr", 70, "Zt\xc3\xa9 s\xc3\xbbr"},
+        // Longer match: no byte of it is left behind.
+        {"so", "Z", "\xc5\xbfoda \xc5\xbfun", 70, "Zda \xc5\xbfun"},
+        // Matches as long as the long form, in other case, twice.
+        {"\xc3\xa9t\xc3\xa9", "E", "\xc3\x89T\xc3\x89 et \xc3\xa9t\xc3\xa9", 70, "E et E"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.longForm) + " -> " + row.abbreviation + " in " + row.text);
+        const StringCropper cropper(StringCropper::eShrink3, "", {{row.longForm, row.abbreviation}});
+        EXPECT_EQ(cropper.cropString(row.text, row.width, measure, fitDown), row.expected);
+    }
+}
+
 TEST(StringCropper, Middle)
 {
     expectExamples(StringCropper::eMiddle, {

@@ -135,14 +135,23 @@ TEST_F(UpgradeLogicTest, ReportsInstalledVersionAgainstTheCarriedOne)
         fw::Mode mode;
         char const* installed;
         bool updateAvailable;
+        std::uint16_t dfuModeRelease = 0x0500; // what the boot loader reports in update mode
     };
     for (auto const& c : {Case{0x0036, fw::Mode::Application, "0.3.6", true},
                           Case{0x0037, fw::Mode::Application, "0.3.7", false},
                           Case{0x0102, fw::Mode::Application, "1.0.2", false},
-                          Case{0x0036, fw::Mode::Dfu, "0.0.1", true}}) {
+                          // Only the boot loader's release in update mode counts as 0.0.1:
+                          // newer firmware in application mode is never offered the older one.
+                          Case{0x0500, fw::Mode::Application, "5.0.0", false},
+                          Case{0x0612, fw::Mode::Application, "6.1.2", false},
+                          Case{0x0036, fw::Mode::Dfu, "0.0.1", true},
+                          Case{0x0036, fw::Mode::Dfu, "0.0.1", true, 0x0612},
+                          Case{0x0036, fw::Mode::Dfu, "4.15.15", false, 0x04FF}}) {
+        SCOPED_TRACE(std::to_string(c.bcd) + (c.mode == fw::Mode::Dfu ? " in update mode" : " in application mode"));
         Bus::instance().removeAll();
         auto s = target(kTolerantXmos, c.mode);
         s.installedVersion = c.bcd;
+        s.dfuModeRelease = c.dfuModeRelease;
         auto device = plug(s);
         VPQ7UpdaterUpgradeLogic logic;
         ASSERT_TRUE(logic.connectInNormalMode());
@@ -209,6 +218,20 @@ TEST_F(UpgradeLogicTest, DeviceThatIsNotTolerantWithDetachIsUpdated)
     // Detached once into DFU mode; it came back by itself after manifestation.
     EXPECT_EQ(count(*device, fw::dfu::DETACH), 1);
     EXPECT_EQ(count(*device, fw::dfu::XMOS_RESETINTODFU) + count(*device, fw::dfu::XMOS_RESETFROMDFU), 0);
+}
+
+TEST_F(UpgradeLogicTest, DeviceBackInApplicationModeStaysThereWhenItsDfuQueryFails)
+{
+    // It resets itself at the end of manifestation and comes back with the new firmware, but
+    // refuses the first read of its configuration: its DFU interface is not known then.
+    auto device = plug(target(kWillDetach));
+    fw::VireoPilotaQ7::of(*device).inject({fw::Fault::NoConfigurationOnce, fw::dfu::DNLOAD, 1});
+    auto const outcome = runUpdate();
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(runsTheCarriedFirmware(*device));
+    // Detached once into DFU mode, never sent back.
+    EXPECT_EQ(count(*device, fw::dfu::DETACH), 1);
 }
 
 TEST_F(UpgradeLogicTest, FailedWriteIsAbortedAndReturnsToApplicationMode)

@@ -105,6 +105,9 @@ bool DFUDevice::connect(USBDeviceOSHandle const& handle)
         return false;
     m_osHandle = handle.m_service;
     m_osImpl->getDeviceInfo(m_deviceInfo);
+    // The mode is this connection's: a DFU query that fails leaves it not known rather than
+    // the mode the device had at its previous connection.
+    m_dfuMode = kModeNone;
     postConnect();
     return m_connected && m_dfuMode != kModeNone;
 }
@@ -328,7 +331,10 @@ bool DFUDevice::sendDFUAbort() { return sendRequest(DFU_ABORT, 0, "DFU_ABORT"); 
 
 bool DFUDevice::returnToAPPMode()
 {
-    if (m_connected && m_dfuMode == kModeApplication)
+    // Only a device known to be in DFU mode now is asked to leave it: a connected device that
+    // came back in application mode (its DFU query may have failed) would take a DFU-mode
+    // request for one of its own, and DFU_DETACH would send it back into DFU mode.
+    if (m_connected && m_dfuMode != kModeDFU)
         return true;
     if (m_bmAttributes & kWillDetach)
         return sendRequest(DFU_DETACH, m_wDetachTimeOut, "DFU_DETACH");

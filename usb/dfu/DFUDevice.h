@@ -30,7 +30,8 @@ public:
     ~DFUDevice() override = default;
 
     // Connects to a found device; true when connected and it has a DFU interface. A device
-    // without one stays connected although the result is false.
+    // without one, or whose DFU query fails (DFU mode 0), stays connected although the result
+    // is false.
     bool connect(USBDeviceOSHandle const& handle);
     // The base's hook, then queryDFUInfo().
     void postConnect() override;
@@ -50,7 +51,9 @@ public:
     bool writeDFUData(DFUClient::Payload const& payload, DFU::GetStatus& status);
     bool sendDFUAbort();
     // Leaves DFU mode (DFU_DETACH when the device detaches by itself, else
-    // XMOS_DFU_RESETFROMDFU); true at once when already connected in application mode.
+    // XMOS_DFU_RESETFROMDFU); true at once when connected but not in DFU mode (in application
+    // mode, or its mode not known at this connection). A disconnected device is sent the
+    // request, which fails.
     bool returnToAPPMode();
 
     std::uint8_t dfuMode() const { return m_dfuMode; }

@@ -231,6 +231,34 @@ TEST_F(DFUDeviceTest, DeviceThatIsNotTolerantIsFollowedIntoApplicationMode)
     dfu.disconnect();
 }
 
+TEST_F(DFUDeviceTest, DeviceBackInApplicationModeIsNotSentBackWhenItsDfuQueryFails)
+{
+    // Neither request that leaves DFU mode is sent: in application mode the device would take
+    // DFU_DETACH as a request to go into DFU mode (or refuse it, sent to its DFU-mode
+    // interface), and it does not know the XMOS request.
+    for (std::uint8_t attributes : {kWillDetach, std::uint8_t(fw::dfu::bitCanDnload)}) {
+        Bus::instance().removeAll();
+        auto device = plug(target(attributes));
+        auto& firmware = fw::VireoPilotaQ7::of(*device);
+        firmware.inject({fw::Fault::NoConfigurationOnce, fw::dfu::DNLOAD, 1});
+        DFUDevice dfu;
+        connect(dfu, fw::Mode::Dfu);
+        DFU::GetStatus status;
+        ASSERT_TRUE(dfu.writeImage(image.data(), static_cast<unsigned>(image.size()), status)) << int(attributes);
+        EXPECT_EQ(status.bState, 8);
+        ASSERT_TRUE(dfu.isConnected());
+        EXPECT_NE(dfu.dfuMode(), DFUDevice::kModeDFU) << int(attributes);
+        auto const requests = device->requestLog().size();
+        EXPECT_TRUE(dfu.returnToAPPMode()) << int(attributes);
+        EXPECT_EQ(device->requestLog().size(), requests) << int(attributes);
+        dfu.disconnect();
+        m_clock.sleepFor(5s);
+        EXPECT_EQ(firmware.mode(), fw::Mode::Application) << int(attributes);
+        EXPECT_EQ(firmware.runningVersion(), 0x0037) << int(attributes);
+        EXPECT_EQ(firmware.installedImage(), image) << int(attributes);
+    }
+}
+
 TEST_F(DFUDeviceTest, DeviceThatNeverComesBackIsGivenUpAfterItsDetachTimeOut)
 {
     auto device = plug(target(kWillDetach));
@@ -321,6 +349,15 @@ TEST_F(DFUDeviceTest, WrittenMeansTheDeviceHoldsEveryByteAndManifested)
          [&](sim::Device& d) {
              d.injectFault(sim::Fault::failWith(platform::iokit::kIOReturnIOError).when([&](auto const& setup) {
                  return isDnload(setup) && setup.wValue == 2 && setup.wLength > 0;
+             }));
+         },
+         false, false},
+        // The last data block: the device would otherwise end the download on the block
+        // before it and manifest a cut-short image.
+        {"the last data block's request fails", kTolerantXmos, false,
+         [&](sim::Device& d) {
+             d.injectFault(sim::Fault::failWith(platform::iokit::kIOReturnIOError).when([&](auto const& setup) {
+                 return isDnload(setup) && setup.wValue == 4 && setup.wLength > 0;
              }));
          },
          false, false},

@@ -8,8 +8,7 @@
 namespace ZV::ZWL {
 
 // Aligns the root, again while a pass raised a new align request, at most five passes. What the
-// fifth pass requests stays in the flag word for the next update, so widgets that keep re-marking
-// each other cannot stall the tick.
+// fifth pass requests (align and update alike) is dropped, not kept for the next update.
 void Pane::alignRoot(GP::Rect const& area, GP::Region& region, unsigned& flags)
 {
     std::shared_ptr<Widget> const root = m_root;

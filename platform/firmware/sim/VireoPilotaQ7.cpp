@@ -83,6 +83,7 @@ void VireoPilotaQ7::resetInto(Device& device, Mode target, darwin::Duration offB
             if (target == Mode::Dfu)
                 target = Mode::Application;
             break;
+        case Fault::NoConfigurationOnce: m_refuseConfiguration = true; break;
         default: break;
         }
     }
@@ -122,6 +123,19 @@ std::optional<Fault> VireoPilotaQ7::faultFor(ControlSetup const& setup)
         }
     }
     return std::nullopt;
+}
+
+Reply VireoPilotaQ7::onControlRequest(Device& device, ControlSetup const& setup, std::span<std::uint8_t> data)
+{
+    constexpr std::uint8_t kGetDescriptor = 6, kConfiguration = 2;
+    if (setup.bmRequestType == 0x80 && setup.bRequest == kGetDescriptor && (setup.wValue >> 8) == kConfiguration) {
+        std::lock_guard lock(m_mutex);
+        if (m_refuseConfiguration) {
+            m_refuseConfiguration = false;
+            return Reply::stall();
+        }
+    }
+    return StandardDevice::onControlRequest(device, setup, data);
 }
 
 Reply VireoPilotaQ7::onOtherRequest(Device& device, ControlSetup const& setup, std::span<std::uint8_t> data)
@@ -212,6 +226,7 @@ void VireoPilotaQ7::clearFaults()
     m_rules.clear();
     m_atNextReset.clear();
     m_keepBusy = false;
+    m_refuseConfiguration = false;
     if (m_dfu)
         m_dfu->keepBusy(false);
 }

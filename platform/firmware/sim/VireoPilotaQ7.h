@@ -41,6 +41,7 @@ enum class Fault {
     OtherSerial,  // it comes back with another serial number
     OldVersion,   // it comes back in application mode still running its old firmware
     NoDfuMode,    // a reset into DFU mode brings it back in application mode
+    NoConfigurationOnce, // it comes back and stalls its first request for its configuration descriptor
 };
 
 struct FaultRule {
@@ -101,6 +102,9 @@ public:
     // Sum of the bwPollTimeout values it has answered with dfuDNBUSY, in milliseconds.
     std::uint64_t demandedPollMs() const;
 
+    iokit::sim::Reply onControlRequest(iokit::sim::Device& device, iokit::sim::ControlSetup const& setup,
+                                       std::span<std::uint8_t> data) override;
+
 protected:
     iokit::sim::Reply onOtherRequest(iokit::sim::Device& device, iokit::sim::ControlSetup const& setup,
                                      std::span<std::uint8_t> data) override;
@@ -129,6 +133,7 @@ private:
     std::vector<unsigned char> m_installed;
     std::optional<DfuStateMachine> m_dfu;
     bool m_keepBusy = false;
+    bool m_refuseConfiguration = false;
     std::vector<Armed> m_rules;
     std::vector<Fault> m_atNextReset;
     std::uint64_t m_demandedPollMs = 0;

@@ -126,4 +126,22 @@ TEST_F(VireoPilotaQ7Test, ResetFaultsActAtTheNextReset)
     }
 }
 
+TEST_F(VireoPilotaQ7Test, ConfigurationRefusedOnceAfterTheNextReset)
+{
+    auto device = VireoPilotaQ7::create(settings(dfu::bitCanDnload));
+    VireoPilotaQ7::of(*device).inject({Fault::NoConfigurationOnce, dfu::XMOS_RESETINTODFU, 1});
+    device->plug();
+    std::vector<std::uint8_t> configuration(9);
+    ASSERT_EQ(request(*pipe(), 0x80, 6, 0x0200, 0, configuration), 0u) << "before the reset";
+    std::vector<std::uint8_t> none;
+    ASSERT_EQ(request(*pipe(), dfu::kClassOut, dfu::XMOS_RESETINTODFU, 0, 1, none), 0u);
+    platform::darwin::sleepFor(2s);
+    ASSERT_NE(pipe(), nullptr);
+    configuration.assign(9, 0);
+    EXPECT_EQ(request(*pipe(), 0x80, 6, 0x0200, 0, configuration), platform::iokit::kIOUSBPipeStalled);
+    configuration.assign(9, 0);
+    EXPECT_EQ(request(*pipe(), 0x80, 6, 0x0200, 0, configuration), 0u) << "only the first request";
+    EXPECT_EQ(configuration.size(), 9u);
+}
+
 } // namespace
