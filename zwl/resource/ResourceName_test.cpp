@@ -80,7 +80,9 @@ TEST(ResourceName, FilesAreFoundInsideOrOutsideTheirFolderWithLinksFollowed) {
     SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
     tResourceFile const found = findResourceInFolder(root.path() / c.folder, c.name);
     EXPECT_EQ(found.where, c.where);
-    if (c.canonical) EXPECT_EQ(found.canonical, root.path() / c.canonical);
+    if (c.canonical) {
+      EXPECT_EQ(found.canonical, root.path() / c.canonical);
+    }
   }
 }
 
