@@ -142,7 +142,8 @@ TEST_F(ManagerContainerTest, ADoubleResolutionLinkOutOfTheSkinIsRefusedAtTheLook
   m_root.write("skin/pictures/knob.png", TestPictures::solidPng(2, 2, 0xFF0000FF));
   m_root.write("outside.png", TestPictures::solidPng(4, 4, 0xFF00FF00));
   boost::filesystem::create_symlink(m_root.path() / "outside.png", m_root.path() / "skin/pictures/knob@2x.png");
-  UIA::Picture const* doubled = container().getImage("knob.png", {}).resolve(2.0f);
+  LazyPicture knob = container().getImage("knob.png", {});
+  UIA::Picture const* doubled = knob.resolve(2.0f);
   ASSERT_NE(doubled, nullptr);
   EXPECT_EQ(doubled->getRow(3)[3], 0xFF0000FFu) << "the picture outside the skin was read";
   EXPECT_THAT(m_sinks.messages(), IsEmpty()) << "misses and refusals at scale 2 are not reported";
