@@ -14,11 +14,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -522,6 +524,109 @@ TEST_F(UpdaterEndToEnd, OutsideItsBundleUsesTheSkinBuiltIntoIt)
     fs::permissions(program, fs::owner_all);
     auto updater = start({}, "updater", program.string());
     expectPage(kUpdateAvailable);
+    EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
+    EXPECT_EQ(updater->waitForExit(20s), 0);
+}
+
+// A skin whose sheet cannot be read at all (refused as too large or as UTF-16) would leave the
+// window with the library's four rules, which collapse every panel: the program takes the sheet
+// built into it instead, says why on standard error, and the window looks as usual.
+struct RefusedSheetCase {
+    char const* name;
+    std::string (*sheet)();
+    char const* reason; // on standard error
+};
+
+void PrintTo(RefusedSheetCase const& c, std::ostream* out) { *out << c.name; }
+
+class UpdaterStartsWithARefusedSheet : public UpdaterEndToEnd, public ::testing::WithParamInterface<RefusedSheetCase> {};
+
+TEST_P(UpdaterStartsWithARefusedSheet, UsesTheSheetBuiltIntoIt)
+{
+    RefusedSheetCase const& c = GetParam();
+    fs::path const skin = m_folder / "updater" / "skin";
+    fs::path const bundleSkin = fs::path(UpdaterProcess::kProgram).parent_path().parent_path() / "Resources" / "skin";
+    fs::create_directories(skin / "stylesheets");
+    std::ofstream((skin / "stylesheets" / "FirmwareUpdaterStyles.txt").string(), std::ios::binary) << c.sheet();
+    for (char const* folder : {"pictures", "fonts"}) {
+        fs::create_directories(skin / folder);
+        for (auto const& entry : fs::directory_iterator(bundleSkin / folder))
+            fs::copy_file(entry.path(), skin / folder / entry.path().filename());
+    }
+
+    auto updater = start();
+    expectPage(kUpdateAvailable);
+    EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
+    EXPECT_EQ(updater->waitForExit(20s), 0);
+    EXPECT_NE(updater->errors().find(c.reason), std::string::npos) << updater->errors();
+    EXPECT_NE(updater->errors().find("using the style sheet built into the program in place of the refused "
+                                     "FirmwareUpdaterStyles.txt"),
+              std::string::npos)
+        << updater->errors();
+    expectNoLeaks(*updater);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, UpdaterStartsWithARefusedSheet,
+    ::testing::Values(RefusedSheetCase{"TooLarge", [] { return s_realSheet + std::string(4 * 1024 * 1024, ' '); },
+                                       "Stylesheet too large"},
+                      RefusedSheetCase{"Utf16", [] {
+                                           std::string wide = "\xFF\xFE";
+                                           for (char ch : s_realSheet)
+                                               wide += {ch, '\0'};
+                                           return wide;
+                                       },
+                                       "Unsupported buffer encoding"}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// Outside its bundle the version text is the longest the program shows ("1.4.0 (R286)"). On the
+// About card the version and the copyright each have a line of the card's width: two lines of
+// text, the version's ending well before the card's edge, so nothing of it is cut off or drawn
+// over the copyright.
+TEST_F(UpdaterEndToEnd, TheAboutCardShowsTheWholeVersionAboveTheCopyright)
+{
+    fs::path const program = m_folder / "VPQ7Updater";
+    fs::copy_file(UpdaterProcess::kProgram, program);
+    fs::permissions(program, fs::owner_all);
+    auto updater = start({}, "updater", program.string());
+    expectPage(kUpdateAvailable);
+    EXPECT_TRUE(clickUntil(kAboutButton, [&] { return pixel(kAboutCard) == kCardWhite; })) << "the About card did not open";
+
+    // The card's text area (a 450 x 274 card in the middle of the window, 28 pixels inside its
+    // sides), between the title and the rule below the two lines.
+    constexpr int kLeft = 116, kRight = 510, kTop = 100, kBottom = 144;
+    struct Band {
+        int top, bottom, right;
+    };
+    std::vector<Band> bands;
+    auto const readBands = [&] {
+        bands.clear();
+        Window const w = window();
+        XImage* image = w ? XGetImage(s_display, w, kLeft, kTop, kRight - kLeft, kBottom - kTop, AllPlanes, ZPixmap) : nullptr;
+        if (!image)
+            return false;
+        for (int y = 0; y < image->height; ++y) {
+            int right = -1;
+            for (int x = 0; x < image->width; ++x)
+                if ((XGetPixel(image, x, y) & 0xC0C0C0) != 0xC0C0C0)
+                    right = x;
+            if (right < 0)
+                continue;
+            if (bands.empty() || bands.back().bottom < kTop + y - 1)
+                bands.push_back({kTop + y, kTop + y, kLeft + right});
+            bands.back().bottom = kTop + y;
+            bands.back().right = std::max(bands.back().right, kLeft + right);
+        }
+        XDestroyImage(image);
+        return bands.size() == 2;
+    };
+    bool const twoLines = waitFor(readBands, 10s);
+    runTool({kWindowTool, "shot", kWindowTitle, (m_folder / "about.png").string()}, {{"DISPLAY", s_server->display()}});
+    ASSERT_TRUE(twoLines) << bands.size() << " lines of text where the version and the copyright should be (see "
+                          << (m_folder / "about.png").string() << ")";
+    EXPECT_LT(bands[0].right, kRight - 40) << "the version reaches the edge of its line: cut off";
+    EXPECT_LT(bands[1].right, kRight - 40) << "the copyright reaches the edge of its line: cut off";
+    EXPECT_TRUE(clickUntilPage({300, 200}, kUpdateAvailable));
     EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
     EXPECT_EQ(updater->waitForExit(20s), 0);
 }

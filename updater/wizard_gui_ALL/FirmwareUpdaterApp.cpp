@@ -25,23 +25,26 @@ namespace {
 
 constexpr char const* kStyleSheet = "FirmwareUpdaterStyles.txt";
 
-// The skin's sheet. When the skin in use has none at all (a skin folder without it), the copy
-// built into the program takes its place: the library's own sheet gives no sizes, and the window
-// would show nothing a user can work with. A sheet that exists but has errors is used as read
-// (with its errors reported).
+// The skin's sheet. When the skin in use cannot give it (a skin folder without it, or a sheet
+// refused as too large, in UTF-16/32 or reached through a link out of the skin), the copy built
+// into the program takes its place: the library's own sheet gives no sizes, and the window would
+// show nothing a user can work with. A sheet that was read but has errors is used as read (with
+// its errors reported).
 void loadStyleSheet()
 {
     ZWL::StyleSheetManager* manager = ZWL::StyleSheetManager::get();
-    bool const found = manager->getManagerContainer().getResourceStream(kStyleSheet, ZWL::ManagerContainer::eStyleSheet, false) != nullptr;
-    manager->loadDefault(kStyleSheet);
-    if (found)
+    std::string refusal;
+    bool const found = manager->getManagerContainer().getResourceStream(kStyleSheet, ZWL::ManagerContainer::eStyleSheet,
+                                                                        false, &refusal) != nullptr;
+    if (manager->loadDefault(kStyleSheet))
         return;
     try {
         auto const data = zv::compiled_resources::resolve_resource_data(zv::symbol(kStyleSheet));
         manager->getDefaultStyleSheet().createDirect(
             GP::CharSequence<char>(reinterpret_cast<char const*>(data.data()), data.size()));
-        ZWL::StyleSheetErrorsLogSource::log(std::string("using the style sheet built into the program in place of the missing ") +
-                                            kStyleSheet);
+        // Why the skin's sheet was not read was reported as it was refused.
+        ZWL::StyleSheetErrorsLogSource::log(std::string("using the style sheet built into the program in place of ")
+                                            + (found || !refusal.empty() ? "the refused " : "the missing ") + kStyleSheet);
     } catch (std::runtime_error const&) {
         // Not built into this program either: the library's own sheet stays.
     }

@@ -7,6 +7,7 @@
 #include "platform/darwin/Clock.h"
 #include "updater/VPQ7_ALL/VPQ7UpdaterAppModule.h"
 #include "updater/wizard_gui_ALL/WizardAttributes.h"
+#include "zwl/widgets/Label.h"
 #include "zwl/window/WidgetTestSupport_test.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,33 @@ TEST_F(WizardTest, AboutOverlayCentresItsCardAndClosesOnAClick)
     click({300, 200});
     ticks(2);
     EXPECT_FALSE(overlay.isActive());
+}
+
+// With the program's own texts outside its bundle (the longest version text it shows), the card
+// gives the version and the copyright a line each: side by side they did not fit, and the
+// version was cut off where the copyright began.
+TEST_F(WizardTest, TheAboutCardGivesTheVersionAndTheCopyrightALineEach)
+{
+    m_wizard = std::make_shared<Wizard>("Vireo Pilota Q7", "VPQ7", "VPQ7", "VPQ7 Updater", "VIREO PILOTA Q7 UPDATER",
+                                        "\xC2\xA9 2026 Zavel. All rights reserved.", "1.4.0 (R286)", "one", "two",
+                                        "three", "four", "");
+    run();
+    m_wizard->showAbout();
+    ticks(2);
+    auto const& infos = *find("FirmwareUpdaterAboutInfos");
+    auto const& version = static_cast<ZV::ZWL::Label const&>(*find("FirmwareUpdaterAboutVersion"));
+    auto const& copyright = static_cast<ZV::ZWL::Label const&>(*find("FirmwareUpdaterAboutCopyright"));
+    EXPECT_EQ(version.getText(), "VPQ7 Updater 1.4.0 (R286)");
+    for (auto const* label : {&version, &copyright}) {
+        SCOPED_TRACE(label->getId().string());
+        EXPECT_GE(label->getPos().x, 0);
+        EXPECT_GE(label->getPos().y, 0);
+        EXPECT_LE(label->getPos().x + label->getSize().x, infos.getSize().x);
+        EXPECT_LE(label->getPos().y + label->getSize().y, infos.getSize().y);
+        EXPECT_LE(label->getWidthForText(label->getText()), label->getSize().x);
+    }
+    // One above the other.
+    EXPECT_LE(version.getPos().y + version.getSize().y, copyright.getPos().y);
 }
 
 TEST_F(WizardTest, ALongTitleIsMarkedLarge)

@@ -95,39 +95,74 @@ void ManagerContainer::decideResourceLocation() {
   m_noBundleSkin = bundle.empty() || !entryExists(bundle / "Contents" / "Resources" / "skin");
 }
 
+bfs::path ManagerContainer::skinFolderInUse() const {
+  if (m_resourceLocation == eSkinFolder) return m_skinPath;
+  if (m_noBundleSkin) return {};
+  platform::foundation::Bundle const* bundle = GP::getCurrentDSOHandle();
+  if (!bundle) return {};
+  const std::string resources = bundle->resourcesPath();
+  return resources.empty() ? bfs::path() : bfs::path(resources) / "skin";
+}
+
+std::optional<std::string> ManagerContainer::locate(std::string const& name, eResourceType type, bfs::path& file) const {
+  // Names come from style sheets, which may come from outside the program: a name never
+  // leaves the folder it is looked up in, whichever location is in use; nor does the folder of
+  // the type leave the skin.
+  if (auto refusal = whyResourceNameIsRefused(name)) return refusal;
+  bfs::path const skin = skinFolderInUse();
+  if (skin.empty()) return std::nullopt;
+  tResourceFile const folder = findResourceInFolder(skin, s_pResTypePath[type]);
+  if (folder.where == tResourceFile::eMissing) return std::nullopt;
+  tResourceFile const found =
+      folder.where == tResourceFile::eInside ? findResourceInFolder(folder.canonical, name) : folder;
+  if (found.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
+  file = found.canonical;
+  return std::nullopt;
+}
+
+std::optional<std::string> ManagerContainer::whyResourceIsRefused(std::string const& name, eResourceType type) {
+  if (m_resourceLocation == eUndecided) decideResourceLocation();
+  if (type < ePicture || type > eFont) return std::nullopt;
+  bfs::path file;
+  return locate(name, type, file);
+}
+
 std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(GP::CharSequence<char> const& name, eResourceType type,
-                                                                bool report) {
+                                                                bool report, std::string* refusal) {
   if (m_resourceLocation == eUndecided) decideResourceLocation();
   if (type < ePicture || type > eFont) return nullptr;
   const std::string text = name.str();
-  // Names come from style sheets, which may come from outside the program: a name never
-  // leaves the folder it is looked up in, whichever location is in use.
-  if (auto refusal = whyResourceNameIsRefused(text)) {
-    if (report) StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - refused {}", *refusal));
+  bfs::path file;
+  if (auto why = locate(text, type, file)) {
+    if (refusal)
+      *refusal = *why;
+    else if (report)
+      StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - refused {}", *why));
     return nullptr;
   }
-  if (m_resourceLocation == eSkinFolder) return getStreamFromSkinFolder(text, type, report);
+  if (m_resourceLocation == eSkinFolder) return getStreamFromSkinFolder(file, text, type, report);
   if (!m_noBundleSkin)
-    if (auto stream = getStreamFromBundleResources(text, type, report)) return stream;
+    if (auto stream = getStreamFromBundleResources(file, text, report)) return stream;
   return getStreamFromGPResources(text, type, report);
 }
 
-std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromSkinFolder(std::string const& name, eResourceType type,
-                                                                      bool report) const {
-  bfs::path const path = m_skinPath / s_pResTypePath[type] / name;
-  if (auto stream = openForReading(path)) return stream;
+// The file was found, links followed, inside the skin: it is opened by its canonical path, which
+// holds no link that could be turned elsewhere meanwhile.
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromSkinFolder(bfs::path const& file, std::string const& name,
+                                                                      eResourceType type, bool report) const {
+  if (!file.empty())
+    if (auto stream = openForReading(file)) return stream;
   if (report)
-    StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - can't find resource: {0}", path.string()));
+    StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - can't find resource: {0}",
+                                               (m_skinPath / s_pResTypePath[type] / name).string()));
   return nullptr;
 }
 
-std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromBundleResources(std::string const& name, eResourceType type,
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromBundleResources(bfs::path const& file, std::string const& name,
                                                                            bool report) const {
-  platform::foundation::Bundle const* bundle = GP::getCurrentDSOHandle();
-  if (!bundle) return nullptr;
-  const std::string resources = bundle->resourcesPath();
-  if (resources.empty()) return nullptr;
-  if (auto stream = openForReading(bfs::path(resources) / "skin" / s_pResTypePath[type] / name)) return stream;
+  if (skinFolderInUse().empty()) return nullptr;
+  if (!file.empty())
+    if (auto stream = openForReading(file)) return stream;
   if (report)
     StyleSheetErrorsLogSource::log(
         fmt::format("ZWL::ManagerContainer::getResourceStream - warning: can't load resource {} from app bundle", name));

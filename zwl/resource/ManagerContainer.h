@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
@@ -59,9 +60,14 @@ public:
   StyleSheetManager& getStyleSheetManager() { return *m_styleSheetManager; }
 
   // A stream over the resource `name` (a relative path, "/" between sub-folders) of the
-  // type, or null on a miss. A name that would leave its folder (see ResourceName.h) is never
-  // looked up. With report set, misses and refused names go to the library's message sinks.
-  std::shared_ptr<GP::Stream> getResourceStream(GP::CharSequence<char> const& name, eResourceType type, bool report);
+  // type, or null on a miss. A name that would leave its folder (see ResourceName.h), by its
+  // text or through a link, is never opened. With report set, misses go to the library's
+  // message sinks, and so do refused names unless `refusal` is given: it then receives why.
+  std::shared_ptr<GP::Stream> getResourceStream(GP::CharSequence<char> const& name, eResourceType type, bool report,
+                                                std::string* refusal = nullptr);
+  // Why a name of the type would be refused by getResourceStream, or none: for the sheet's own
+  // error when the lookup itself comes later (pictures are read when first drawn).
+  std::optional<std::string> whyResourceIsRefused(std::string const& name, eResourceType type);
 
   // The cached font for the description, made on first use; null when it cannot be made (a
   // named font file that is missing; the next call tries again).
@@ -85,8 +91,16 @@ public:
 
 private:
   void decideResourceLocation();
-  std::shared_ptr<GP::Stream> getStreamFromSkinFolder(std::string const& name, eResourceType type, bool report) const;
-  std::shared_ptr<GP::Stream> getStreamFromBundleResources(std::string const& name, eResourceType type, bool report) const;
+  // The skin folder whose files the location in use reads: the skin folder, the bundle's skin, or
+  // none (linked resources only).
+  boost::filesystem::path skinFolderInUse() const;
+  // Refuses a name that leaves its folder, by its text or through links; otherwise `file` is the
+  // canonical path of its file in the skin folder in use (empty when there is none).
+  std::optional<std::string> locate(std::string const& name, eResourceType type, boost::filesystem::path& file) const;
+  std::shared_ptr<GP::Stream> getStreamFromSkinFolder(boost::filesystem::path const& file, std::string const& name,
+                                                      eResourceType type, bool report) const;
+  std::shared_ptr<GP::Stream> getStreamFromBundleResources(boost::filesystem::path const& file, std::string const& name,
+                                                           bool report) const;
   std::shared_ptr<GP::Stream> getStreamFromGPResources(std::string const& name, eResourceType type, bool report) const;
   std::shared_ptr<UIA::Picture const> findOrLoadPicture(std::string const& url, UIA::PictureProperties const& properties,
                                                         float scale);

@@ -136,6 +136,22 @@ TEST_F(ManagerContainerTest, AtScaleTwoTheDoubleResolutionFileComesFirstWithItsB
   EXPECT_THAT(m_sinks.messages(), IsEmpty());
 }
 
+// The double-resolution name is made from the sheet's name when a picture is drawn: a link by
+// that name out of the skin is refused there too, and the plain picture is scaled instead.
+TEST_F(ManagerContainerTest, ADoubleResolutionLinkOutOfTheSkinIsRefusedAtTheLookup) {
+  m_root.write("skin/pictures/knob.png", TestPictures::solidPng(2, 2, 0xFF0000FF));
+  m_root.write("outside.png", TestPictures::solidPng(4, 4, 0xFF00FF00));
+  boost::filesystem::create_symlink(m_root.path() / "outside.png", m_root.path() / "skin/pictures/knob@2x.png");
+  LazyPicture knob = container().getImage("knob.png", {});
+  UIA::Picture const* doubled = knob.resolve(2.0f);
+  ASSERT_NE(doubled, nullptr);
+  EXPECT_EQ(doubled->getRow(3)[3], 0xFF0000FFu) << "the picture outside the skin was read";
+  EXPECT_THAT(m_sinks.messages(), IsEmpty()) << "misses and refusals at scale 2 are not reported";
+  EXPECT_FALSE(container().getResourceStream("knob@2x.png", ManagerContainer::ePicture, true));
+  EXPECT_THAT(m_sinks.messages(), ElementsAre("ZWL::ManagerContainer::getResourceStream - refused resource name leaves "
+                                              "its folder: \"knob@2x.png\""));
+}
+
 TEST_F(ManagerContainerTest, WithoutADoubleResolutionFileThePlainOneIsScaledByNearestNeighbour) {
   m_root.write("skin/pictures/knob.png", TestPictures::png({{0xFF000001, 0xFF000002}, {0xFF000003, 0xFF000004}}));
   LazyPicture knob = container().getImage("knob.png", bordered(1));

@@ -1,6 +1,16 @@
 #include "zwl/resource/ResourceName.h"
 
+#include <algorithm>
+
+#include <boost/filesystem/operations.hpp>
+
 namespace ZV::ZWL {
+
+namespace bfs = boost::filesystem;
+
+std::string resourceNameLeavesFolder(std::string_view name) {
+  return "resource name leaves its folder: \"" + std::string(name) + "\"";
+}
 
 std::optional<std::string> whyResourceNameIsRefused(std::string_view name) {
   auto quoted = [&] { return "\"" + std::string(name) + "\""; };
@@ -11,10 +21,25 @@ std::optional<std::string> whyResourceNameIsRefused(std::string_view name) {
   if (name.front() == '/') return "absolute resource name: " + quoted();
   for (size_t start = 0; start <= name.size();) {
     const size_t end = std::min(name.find('/', start), name.size());
-    if (name.substr(start, end - start) == "..") return "resource name leaves its folder: " + quoted();
+    if (name.substr(start, end - start) == "..") return resourceNameLeavesFolder(name);
     start = end + 1;
   }
   return std::nullopt;
+}
+
+tResourceFile findResourceInFolder(bfs::path const& folder, std::string_view name) {
+  boost::system::error_code error;
+  bfs::path const realFolder = bfs::canonical(folder, error);
+  if (error) return {};
+  bfs::path const realFile = bfs::canonical(folder / bfs::path(std::string(name)), error);
+  if (error) return {};
+  // Element by element, so that "/skin2" does not count as inside "/skin".
+  auto file = realFile.begin();
+  for (bfs::path const& element : realFolder) {
+    if (file == realFile.end() || *file != element) return {tResourceFile::eOutside, {}};
+    ++file;
+  }
+  return {tResourceFile::eInside, realFile};
 }
 
 } // namespace ZV::ZWL

@@ -142,9 +142,10 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
     std::string tried;
     std::shared_ptr<GP::Stream> stream;
     fs::path filePath;
+    std::string refusal;
     if (m_pOwner) {
         tried = name;
-        stream = m_pOwner->getManagerContainer().getResourceStream(name, ManagerContainer::eStyleSheet, true);
+        stream = m_pOwner->getManagerContainer().getResourceStream(name, ManagerContainer::eStyleSheet, true, &refusal);
         if (auto* file = dynamic_cast<GP::FileStream*>(stream.get()))
             key = canonicalKey(file->getFileStorage().getPath());
         else
@@ -153,6 +154,13 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
         filePath = importingFile.parent_path() / name;
         tried = filePath.string();
         key = canonicalKey(filePath);
+        // Beside the importing file, links followed, as in a skin folder.
+        if (findResourceInFolder(importingFile.parent_path(), name).where == tResourceFile::eOutside)
+            refusal = resourceNameLeavesFolder(name);
+    }
+    if (!refusal.empty()) {
+        addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + name + ": " + refusal));
+        return;
     }
 
     if (m_imported.count(key)) {

@@ -177,6 +177,28 @@ TEST_F(StyleFiles, NamesLeavingTheFolderAreRefused)
     EXPECT_THAT(messages[2], HasSubstr("line 3: refused import of stylesheet a/../../secret.css"));
 }
 
+// Beside the importing file, links are followed: out of its folder they are refused like "..",
+// within it they are read.
+TEST_F(StyleFiles, LinksLeavingTheFolderAreRefusedLinksWithinItAreRead)
+{
+    namespace bfs = boost::filesystem;
+    write("secret.css", "Secret { x: 1; }");
+    write("skin/inner.css", "Inner { x: 1; }");
+    bfs::create_symlink(m_root.path() / "secret.css", m_root.path() / "skin/link.css");
+    bfs::create_directory_symlink(m_root.path(), m_root.path() / "skin/updir");
+    bfs::create_symlink("inner.css", m_root.path() / "skin/alias.css");
+    auto const main = write("skin/main.css", "@import url('link.css');\n@import url('updir/secret.css');\n"
+                                             "@import url('alias.css');\nM { x: 1; }");
+    StyleParser2 parser;
+    ASSERT_TRUE(parser.processFile(main));
+    EXPECT_EQ(ruleSelectors(parser.getRules()), (std::vector<std::string>{"Inner", "M"}));
+    EXPECT_THAT(messagesOf(parser, main),
+                ElementsAre("PARSER ERROR at line 1: refused import of stylesheet link.css: resource name leaves its "
+                            "folder: \"link.css\"",
+                            "PARSER ERROR at line 2: refused import of stylesheet updir/secret.css: resource name leaves "
+                            "its folder: \"updir/secret.css\""));
+}
+
 TEST_F(StyleFiles, AMissingOrOversizedImportFailsAndReadingGoesOn)
 {
     write("huge.css", std::string(StyleParser2::sc_maxSheetSize + 1, ' '));

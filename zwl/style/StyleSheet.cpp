@@ -3,7 +3,6 @@
 #include "gp/stream/Stream.h"
 #include "ui/picture/PictureProperties.h"
 #include "zwl/resource/ManagerContainer.h"
-#include "zwl/resource/ResourceName.h"
 #include "zwl/style/PropertyNames.h"
 #include "zwl/style/StyleParser2.h"
 
@@ -56,16 +55,23 @@ std::optional<std::string> urlOrNo(Property const& p)
 }
 
 // Pictures and fonts named by a sheet are looked up inside the skin's folders only: a name
-// that would leave them is refused here, with a sheet error, and never looked up. An empty url
-// names nothing to look up: it is the empty picture (or no font name).
-std::optional<std::string> refusedResourceName(Property const& p)
+// that would leave them, by its text or through a link, is refused here, with a sheet error, and
+// never looked up. An empty url names nothing to look up: it is the empty picture (or no font
+// name).
+std::optional<std::string> refusedResourceName(Property const& p, ManagerContainer& container)
 {
     std::string const& name = p.getName().string();
     auto const* url = p.get<std::string>();
-    if (p.getUnit() != Property::eUrl || !url || url->empty()
-        || (name != "image" && name != "dye-mask" && name != "font-name"))
+    if (p.getUnit() != Property::eUrl || !url || url->empty())
         return std::nullopt;
-    if (auto const why = whyResourceNameIsRefused(*url))
+    ManagerContainer::eResourceType type;
+    if (name == "image" || name == "dye-mask")
+        type = ManagerContainer::ePicture;
+    else if (name == "font-name")
+        type = ManagerContainer::eFont;
+    else
+        return std::nullopt;
+    if (auto const why = container.whyResourceIsRefused(*url, type))
         return "refused " + name + ": " + *why;
     return std::nullopt;
 }
@@ -206,16 +212,19 @@ StyleSheet& StyleSheet::operator=(StyleSheet const& other)
     return *this;
 }
 
-void StyleSheet::load(GP::CharSequence<char> const& name)
+bool StyleSheet::load(GP::CharSequence<char> const& name)
 {
+    bool taken = false;
     if (std::shared_ptr<GP::Stream> stream = m_pContainer->getResourceStream(name, ManagerContainer::eStyleSheet, true)) {
         StyleParser2 parser(this);
         if (parser.processStream(*stream, name.str())) {
             transferParsedRules(parser);
             m_errors = parser.getErrors();
+            taken = true;
         }
     }
     clearCache();
+    return taken;
 }
 
 void StyleSheet::createDirect(GP::CharSequence<char> const& text)
@@ -236,7 +245,7 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
     for (StyleParser2::tRule const& rule : parser.getRules()) {
         RuleExtras extras;
         for (Property const& declaration : rule.declarations) {
-            if (auto const refusal = refusedResourceName(declaration))
+            if (auto const refusal = refusedResourceName(declaration, *m_pContainer))
                 parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
                                        fmt::format("PARSER ERROR at line {}: {}", rule.line, *refusal));
             else

@@ -45,8 +45,9 @@ public:
     StyleSheet& operator=(StyleSheet const& other);
 
     // Reads the sheet resource of that name (through the container). A missing resource, or one
-    // in UTF-16/32, leaves the rules as they are. The cache is cleared in every case.
-    void load(GP::CharSequence<char> const& name);
+    // refused as too large or in UTF-16/32, leaves the rules as they are and gives false. The
+    // cache is cleared in every case.
+    bool load(GP::CharSequence<char> const& name);
     // Reads the text itself; its errors are not kept. The cache is cleared.
     void createDirect(GP::CharSequence<char> const& text);
     // Replaces the rules with the parser's (which it bounded by its complexity budget), adding

@@ -35,13 +35,14 @@ StyleSheet& StyleSheetManager::getStyleSheet(std::string const& name)
     return m_styleSheets.emplace_back(name, StyleSheet(*m_pContainer)).second;
 }
 
-void StyleSheetManager::loadDefault(std::string const& name)
+bool StyleSheetManager::loadDefault(std::string const& name)
 {
     auto& [defaultName, sheet] = m_styleSheets.front();
     if (defaultName == name)
-        return;
+        return m_defaultLoaded;
     defaultName = name;
-    sheet.load(name);
+    m_defaultLoaded = sheet.load(name);
+    return m_defaultLoaded;
 }
 
 void StyleSheetManager::removeFromCaches(Widget const* widget)

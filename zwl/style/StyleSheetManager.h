@@ -41,8 +41,10 @@ public:
     StyleSheet& getStyleSheet(std::string const& name);
 
     // Loads the named sheet into the default sheet, unless it was the last one loaded there. The
-    // name is kept even when no such sheet exists (the sheet then keeps its rules).
-    void loadDefault(std::string const& name);
+    // name is kept even when no such sheet exists (the sheet then keeps its rules). True when the
+    // default sheet holds the named sheet's rules (read now or by the earlier load of that name);
+    // false when it was missing or refused (too large, UTF-16/32).
+    bool loadDefault(std::string const& name);
 
     // Every sheet drops its cached candidates of the widget.
     void removeFromCaches(Widget const* widget);
@@ -56,6 +58,7 @@ public:
 private:
     ManagerContainer* m_pContainer;
     tStyleSheets m_styleSheets;
+    bool m_defaultLoaded = false;
     std::map<Widget const*, std::unique_ptr<DrawingCache>> m_drawingCaches;
 };
 

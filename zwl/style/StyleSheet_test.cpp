@@ -4,6 +4,7 @@
 #include "zwl/style/StyleSheet.h"
 
 #include "ui/font/Font.h"
+#include "ui/font/testdata/TestFont.h"
 #include "ui/picture/Picture.h"
 #include "zwl/Core/Lib.h"
 #include "zwl/resource/ManagerContainer.h"
@@ -22,7 +23,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/filesystem.hpp>
 
 namespace ZV::ZWL {
 namespace {
@@ -343,10 +350,11 @@ TEST_F(StyleSheetTest, LoadingReadsTheSkinAndKeepsItsErrors)
 TEST_F(StyleSheetTest, MissingAndRefusedSheetsLeaveTheRules)
 {
     m_root.write("skin/stylesheets/wide.css", std::string("\xFF\xFE\x41\x00", 4));
+    m_root.write("skin/stylesheets/big.css", std::string(StyleParser2::sc_maxSheetSize + 1, ' '));
     StyleSheet sheet = sheetOf("A { c: 1; }");
     ClassWidget a("A");
-    for (char const* missing : {"none.css", "wide.css", "../main.css"}) {
-        sheet.load(missing);
+    for (char const* missing : {"none.css", "wide.css", "big.css", "../main.css"}) {
+        EXPECT_FALSE(sheet.load(missing)) << missing;
         EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(1))) << missing;
         EXPECT_THAT(sheet.getErrors(), IsEmpty());
     }
@@ -370,6 +378,126 @@ TEST_F(StyleSheetTest, PictureAndFontNamesLeavingTheSkinAreRefused)
                                       "PARSER ERROR at line 2: refused dye-mask: resource name leaves its folder: \"../x.png\"",
                                       "PARSER ERROR at line 3: refused font-name: resource name leaves its folder: "
                                       "\"a/../../f.ttf\""));
+}
+
+// A skin is outside input: a link in it that leads out of the folder a name is looked up in is
+// refused like "..", for every kind of name a sheet gives, whether it links a file or a folder.
+// What lies outside (a sheet, a picture, a font) would be read otherwise.
+struct LinkCase {
+    char const* name;
+    char const* sheet;   // main.css, naming a link
+    char const* message; // the one sheet error
+};
+
+void PrintTo(LinkCase const& c, std::ostream* out) { *out << c.name; }
+
+class StyleSheetLinkTest : public StyleSheetTest, public ::testing::WithParamInterface<LinkCase> {
+protected:
+    StyleSheetLinkTest()
+    {
+        namespace bfs = boost::filesystem;
+        bfs::path const outside = m_root.path() / "outside";
+        m_root.write("outside/outer.css", "A { c: 9; }");
+        m_root.write("outside/x.png", TestPictures::solidPng(2, 2, 0xFF00FF00));
+        m_root.write("outside/f.ttf", UIA::TestFont::make());
+        for (char const* folder : {"stylesheets", "pictures", "fonts"}) {
+            bfs::create_directories(m_root.path() / "skin" / folder);
+            bfs::create_directory_symlink(outside, m_root.path() / "skin" / folder / "updir");
+        }
+        bfs::create_symlink(outside / "outer.css", m_root.path() / "skin/stylesheets/link.css");
+        bfs::create_symlink(outside / "x.png", m_root.path() / "skin/pictures/link.png");
+        bfs::create_symlink(outside / "f.ttf", m_root.path() / "skin/fonts/link.ttf");
+    }
+};
+
+TEST_P(StyleSheetLinkTest, ALinkOutOfTheFolderIsRefusedLikeDotDot)
+{
+    LinkCase const& c = GetParam();
+    m_root.write("skin/stylesheets/main.css", c.sheet);
+    StyleSheet sheet(container());
+    ASSERT_TRUE(sheet.load("main.css"));
+    ClassWidget a("A");
+    EXPECT_EQ(sheet.findProperty(a, name("c")), nullptr) << "the sheet outside was read";
+    EXPECT_EQ(sheet.findProperty(a, properties::picture), nullptr);
+    EXPECT_EQ(sheet.findProperty(a, properties::dyeMaskPicture), nullptr);
+    EXPECT_EQ(sheet.findProperty(a, properties::font), nullptr);
+    std::vector<std::string> messages;
+    for (auto const& [file, byLine] : sheet.getErrors())
+        for (auto const& [line, text] : byLine)
+            messages.push_back(text);
+    EXPECT_THAT(messages, ElementsAre(c.message));
+    // Nothing outside is reached by the lookup itself either (as when a picture is drawn).
+    for (auto const& [linked, type] : {std::pair{"link.css", ManagerContainer::eStyleSheet},
+                                     std::pair{"updir/outer.css", ManagerContainer::eStyleSheet},
+                                     std::pair{"link.png", ManagerContainer::ePicture},
+                                     std::pair{"updir/x.png", ManagerContainer::ePicture},
+                                     std::pair{"link.ttf", ManagerContainer::eFont},
+                                     std::pair{"updir/f.ttf", ManagerContainer::eFont}})
+        EXPECT_EQ(container().getResourceStream(linked, type, false), nullptr) << linked;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, StyleSheetLinkTest,
+    ::testing::Values(
+        LinkCase{"ImportOfAFile", "@import url('link.css');\n",
+                 "PARSER ERROR at line 1: refused import of stylesheet link.css: resource name leaves its folder: "
+                 "\"link.css\""},
+        LinkCase{"ImportThroughAFolder", "@import url('updir/outer.css');\n",
+                 "PARSER ERROR at line 1: refused import of stylesheet updir/outer.css: resource name leaves its "
+                 "folder: \"updir/outer.css\""},
+        LinkCase{"PictureOfAFile", "A { image: url('link.png'); }\n",
+                 "PARSER ERROR at line 0: refused image: resource name leaves its folder: \"link.png\""},
+        LinkCase{"PictureThroughAFolder", "A { image: url('updir/x.png'); }\n",
+                 "PARSER ERROR at line 0: refused image: resource name leaves its folder: \"updir/x.png\""},
+        LinkCase{"DyeMaskOfAFile", "A { dye-mask: url('link.png'); }\n",
+                 "PARSER ERROR at line 0: refused dye-mask: resource name leaves its folder: \"link.png\""},
+        LinkCase{"DyeMaskThroughAFolder", "A { dye-mask: url('updir/x.png'); }\n",
+                 "PARSER ERROR at line 0: refused dye-mask: resource name leaves its folder: \"updir/x.png\""},
+        LinkCase{"FontOfAFile", "A { font-name: url('link.ttf'); }\n",
+                 "PARSER ERROR at line 0: refused font-name: resource name leaves its folder: \"link.ttf\""},
+        LinkCase{"FontThroughAFolder", "A { font-name: url('updir/f.ttf'); }\n",
+                 "PARSER ERROR at line 0: refused font-name: resource name leaves its folder: \"updir/f.ttf\""}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// Links that stay inside their folder are followed: a skin may name one file twice.
+TEST_F(StyleSheetTest, LinksThatStayInsideTheirFolderAreFollowed)
+{
+    namespace bfs = boost::filesystem;
+    bfs::path const skin = m_root.path() / "skin";
+    m_root.write("skin/stylesheets/parts/inner.css", "A { c: 3; }");
+    m_root.write("skin/pictures/real.png", TestPictures::solidPng(2, 2, 0xFF00FF00));
+    m_root.write("skin/fonts/real.ttf", UIA::TestFont::make());
+    bfs::create_symlink("parts/inner.css", skin / "stylesheets/alias.css");
+    bfs::create_directory_symlink(".", skin / "pictures/same");
+    bfs::create_symlink(skin / "fonts/real.ttf", skin / "fonts/alias.ttf");
+    m_root.write("skin/stylesheets/main.css", "@import url('alias.css');\n"
+                                              "A { image: url('same/real.png'); dye-mask: url('same/same/real.png');"
+                                              " font-name: url('alias.ttf'); }\n");
+    StyleSheet sheet(container());
+    ASSERT_TRUE(sheet.load("main.css"));
+    EXPECT_THAT(sheet.getErrors(), IsEmpty());
+    ClassWidget a("A");
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(3)));
+    Property const* picture = sheet.findProperty(a, properties::picture);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->get<LazyPicture>()->resolve(1.0f), nullptr);
+    Property const* mask = sheet.findProperty(a, properties::dyeMaskPicture);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_NE(mask->get<LazyPicture>()->resolve(1.0f), nullptr);
+    Property const* font = sheet.findProperty(a, properties::font);
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(*font->get<UIA::Font const*>(), nullptr);
+}
+
+// The folder of a kind of name is itself a link out of the skin: nothing in it is read.
+TEST_F(StyleSheetTest, AFolderOfTheSkinLinkedOutOfItIsRefused)
+{
+    m_root.write("outside/x.png", TestPictures::solidPng(2, 2, 0xFF00FF00));
+    boost::filesystem::create_directories(m_root.path() / "skin");
+    boost::filesystem::create_directory_symlink(m_root.path() / "outside", m_root.path() / "skin/pictures");
+    EXPECT_EQ(container().whyResourceIsRefused("x.png", ManagerContainer::ePicture),
+              std::optional<std::string>("resource name leaves its folder: \"x.png\""));
+    EXPECT_EQ(container().getResourceStream("x.png", ManagerContainer::ePicture, false), nullptr);
 }
 
 // ---- the manager ----
@@ -398,16 +526,17 @@ TEST_F(StyleSheetTest, LoadDefaultKeepsTheNameAndLoadsOnce)
     m_root.write("skin/stylesheets/app.css", "Label { foreground-color: #123456; }");
     StyleSheetManager& manager = *StyleSheetManager::get();
     ClassWidget label("Label");
-    manager.loadDefault("none.css");
+    EXPECT_FALSE(manager.loadDefault("none.css"));
+    EXPECT_FALSE(manager.loadDefault("none.css")) << "still not the named sheet";
     EXPECT_EQ(manager.getDefaultStyleSheetName(), "none.css");
     EXPECT_TRUE(test::sameValue(valueOf(manager.getDefaultStyleSheet(), label, "foreground-color"),
                                 std::uint32_t(0xFF000000)));
 
-    manager.loadDefault("app.css");
+    EXPECT_TRUE(manager.loadDefault("app.css"));
     EXPECT_TRUE(test::sameValue(valueOf(manager.getDefaultStyleSheet(), label, "foreground-color"),
                                 std::uint32_t(0xFF123456)));
     m_root.write("skin/stylesheets/app.css", "Label { foreground-color: #654321; }");
-    manager.loadDefault("app.css"); // the same name again: not read
+    EXPECT_TRUE(manager.loadDefault("app.css")); // the same name again: not read
     EXPECT_TRUE(test::sameValue(valueOf(manager.getDefaultStyleSheet(), label, "foreground-color"),
                                 std::uint32_t(0xFF123456)));
 }
