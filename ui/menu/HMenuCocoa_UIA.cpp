@@ -11,6 +11,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cwctype>
+#include <memory>
 #include <string>
 
 namespace ZV::UIA {
@@ -76,17 +77,28 @@ void addSeparator(id menu, long index)
 
 long itemCount(id menu) { return send<long>(menu, selector("numberOfItems")); }
 
-// The application's name: CFBundleName of the bundle that holds the executable, else the
-// executable's name.
-std::string applicationName()
+// The main bundle: the bundle that holds the executable; null outside a bundle.
+std::unique_ptr<platform::foundation::Bundle> mainBundle()
 {
     std::string const exe = platform::foundation::executablePath();
     std::size_t const at = exe.rfind("/Contents/MacOS/");
-    if (at != std::string::npos)
-        if (auto bundle = platform::foundation::Bundle::create(exe.substr(0, at)))
-            if (auto name = bundle->infoValue("CFBundleName"))
-                return *name;
-    return boost::filesystem::path(exe).filename().string();
+    return at == std::string::npos ? nullptr : platform::foundation::Bundle::create(exe.substr(0, at));
+}
+
+// The application's name: CFBundleName of the main bundle, else the executable's name.
+std::string applicationName(platform::foundation::Bundle const* bundle)
+{
+    if (bundle)
+        if (auto name = bundle->infoValue("CFBundleName"))
+            return *name;
+    return boost::filesystem::path(platform::foundation::executablePath()).filename().string();
+}
+
+// A word of the application menu in the user's language: the main bundle's translation in its
+// default table, else the English word itself.
+std::string localized(platform::foundation::Bundle const* bundle, char const* word)
+{
+    return bundle ? bundle->localizedString(word, "", "") : word;
 }
 
 id commandItem(std::string const& title, int tag, char16_t key)
@@ -103,34 +115,37 @@ id buildApplicationMenu()
 {
     id menu = COCOA::Menu::create(nullptr);
     sendString(menu, "setTitle:", "Apple");
-    std::string const name = applicationName();
+    std::unique_ptr<platform::foundation::Bundle> const bundle = mainBundle();
+    std::string const name = applicationName(bundle.get());
+    auto const word = [&bundle](char const* english) { return localized(bundle.get(), english); };
     id app = NSApp();
 
-    insertItem(menu, commandItem("About " + name, static_cast<int>(kCommandAbout), 0), 0);
+    insertItem(menu, commandItem(word("About") + " " + name, static_cast<int>(kCommandAbout), 0), 0);
     addSeparator(menu, 1);
 
-    id servicesItem = newItem("Services", nullptr, "");
+    std::string const services = word("Services");
+    id servicesItem = newItem(services, nullptr, "");
     id servicesMenu = send<id>(send<id>(platform::objc::getClass("NSMenu"), selector("alloc")), selector("init"));
-    sendString(servicesMenu, "setTitle:", "Services");
+    sendString(servicesMenu, "setTitle:", services);
     send(servicesItem, selector("setSubmenu:"), servicesMenu);
     send(app, selector("setServicesMenu:"), servicesMenu);
     send(servicesMenu, selector("release")); // the item holds it, as the autoreleased menu of Cocoa
     insertItem(menu, servicesItem, 2);
     addSeparator(menu, 3);
 
-    id hide = newItem("Hide " + name, selector("hide:"), "h");
+    id hide = newItem(word("Hide") + " " + name, selector("hide:"), "h");
     send(hide, selector("setTarget:"), app);
     insertItem(menu, hide, 4);
-    id hideOthers = newItem("Hide Others", selector("hideOtherApplications:"), "h");
+    id hideOthers = newItem(word("Hide Others"), selector("hideOtherApplications:"), "h");
     send(hideOthers, selector("setKeyEquivalentModifierMask:"), NSUInteger{NSEventModifierFlagCommand | NSEventModifierFlagOption});
     send(hideOthers, selector("setTarget:"), app);
     insertItem(menu, hideOthers, 5);
-    id showAll = newItem("Show All", selector("unhideAllApplications:"), "");
+    id showAll = newItem(word("Show All"), selector("unhideAllApplications:"), "");
     send(showAll, selector("setTarget:"), app);
     insertItem(menu, showAll, 6);
     addSeparator(menu, 7);
 
-    insertItem(menu, commandItem("Quit " + name, static_cast<int>(kCommandQuit), u'q'), 8);
+    insertItem(menu, commandItem(word("Quit") + " " + name, static_cast<int>(kCommandQuit), u'q'), 8);
     return menu;
 }
 

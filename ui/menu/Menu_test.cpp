@@ -7,7 +7,23 @@
 #include "ui/keyboard/KeyCodes.h"
 #include "ui/menu/AcceleratorManager.h"
 
+#include "platform/foundation/bundle/Bundle.h"
+
+#include <boost/filesystem.hpp>
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZV::UIA {
@@ -253,6 +269,131 @@ TEST_F(MenuTest, SetMenuInstallsTheBarAndTheAccelerators)
     key.modifierFlags = NSEventModifierFlagCommand;
     EXPECT_TRUE(send<BOOL>(bar.getNSMenu(), selector("performKeyEquivalent:"), &key));
     EXPECT_TRUE(asked);
+}
+
+// The application menu is built once per process, from the main bundle: the bundle that holds
+// the executable. So the test program runs one scenario of itself from inside a temporary
+// bundle that carries a German table, in a process of its own, and the scenario reads the menu.
+char const* const kInBundleVariable = "ZV_UI_MENU_IN_BUNDLE";
+constexpr auto kChildDeadline = std::chrono::seconds(120);
+
+// Runs the scenario in the bundle's copy of this program with the variables added to the
+// environment; its output goes to `log`. False when it did not end before the deadline (it is
+// then killed).
+bool runScenario(std::string const& executable, std::string const& scenario, std::vector<std::string> const& added,
+    std::string const& log, int& status)
+{
+    // Everything the child needs is made before the fork: it only redirects and executes.
+    std::vector<std::string> environment = added;
+    for (char** each = environ; *each; ++each) {
+        std::string const entry = *each;
+        std::string const name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(added.begin(), added.end(), [&](std::string const& a) { return a.rfind(name, 0) == 0; }))
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + scenario;
+    std::string program = executable;
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    int const out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
+        return false;
+    pid_t const child = fork();
+    if (child == 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    ::close(out);
+    if (child < 0)
+        return false;
+    auto const deadline = std::chrono::steady_clock::now() + kChildDeadline;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string readFile(boost::filesystem::path const& file)
+{
+    std::ifstream in(file.string(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(boost::filesystem::path const& file, std::string const& text)
+{
+    boost::filesystem::create_directories(file.parent_path());
+    std::ofstream(file.string(), std::ios::binary) << text;
+}
+
+TEST(ApplicationMenuWords, AreTheMainBundlesTranslationsWithTheEnglishWordsAsFallback)
+{
+    namespace bfs = boost::filesystem;
+    bfs::path const root = bfs::temp_directory_path() / bfs::unique_path("zv_menu_bundle_%%%%-%%%%-%%%%");
+    bfs::path const contents = root / "Updater.app" / "Contents";
+    bfs::create_directories(contents / "MacOS");
+    bfs::path const executable = contents / "MacOS" / "zv_ui_tests";
+    boost::system::error_code linkError;
+    bfs::create_hard_link(platform::foundation::executablePath(), executable, linkError);
+    if (linkError)
+        bfs::copy_file(platform::foundation::executablePath(), executable);
+    writeFile(contents / "Info.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+        "<key>CFBundleName</key><string>Updater</string>\n</dict></plist>\n");
+    writeFile(contents / "Resources" / "DEU.lproj" / "Localizable.strings",
+        "/* Application menu */\n\"Quit\" = \"Beenden\";\n\"Hide Others\" = \"Andere ausblenden\";\n");
+    bfs::create_directories(contents / "Resources" / "ENG.lproj");
+
+    bfs::path const log = root / "scenario.log";
+    int status = -1;
+    bool const ended = runScenario(executable.string(), "ApplicationMenuInBundle.*",
+        {std::string(kInBundleVariable) + "=1", "LC_ALL=de_DE.UTF-8", "LANGUAGE=de"}, log.string(), status);
+    std::string const output = readFile(log);
+    bfs::remove_all(root);
+    ASSERT_TRUE(ended) << "the scenario did not end within " << kChildDeadline.count() << " s:\n" << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_THAT(output, ::testing::HasSubstr("[  PASSED  ] 1 test")) << output;
+}
+
+// The scenario, run only inside the temporary bundle made above.
+class ApplicationMenuInBundle : public MenuTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv(kInBundleVariable))
+            GTEST_SKIP() << "runs inside a temporary bundle made by ApplicationMenuWords";
+        m_inBundle = true;
+        MenuTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_inBundle)
+            MenuTest::TearDown();
+    }
+
+private:
+    bool m_inBundle = false;
+};
+
+TEST_F(ApplicationMenuInBundle, ShowsTheTranslatedWords)
+{
+    id menu = HMenuBar::getApplicationMenu().getNSMenu();
+    ASSERT_EQ(send<long>(menu, selector("numberOfItems")), 9);
+    EXPECT_EQ(menuItemTitle(itemAt(menu, 0)), "About Updater");
+    EXPECT_EQ(menuItemTitle(itemAt(menu, 2)), "Services");
+    EXPECT_EQ(menuItemTitle(itemAt(menu, 4)), "Hide Updater");
+    EXPECT_EQ(menuItemTitle(itemAt(menu, 5)), "Andere ausblenden");
+    EXPECT_EQ(menuItemTitle(itemAt(menu, 6)), "Show All");
+    EXPECT_EQ(menuItemTitle(itemAt(menu, 8)), "Beenden Updater");
 }
 
 TEST(AcceleratorManager, Lookup)

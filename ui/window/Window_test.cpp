@@ -137,6 +137,95 @@ TEST_F(WindowTest, LevelStyleBitsGiveTheWindowLevelAndTheSavedWindowKind)
     }
 }
 
+// A back end over a native panel, as a panel window class would make one.
+struct PanelImpl : COCOA::WindowImpl {
+    PanelImpl(WindowBase& window, id panel) : COCOA::WindowImpl(window) { m_window = panel; }
+};
+
+TEST_F(WindowTest, APanelIsSavedAsWindowKind5WhateverItsLevel)
+{
+    using platform::objc::selector;
+    using platform::objc::send;
+    for (long level : {0L, 3L}) {
+        StandaloneWindow window;
+        id panel = send<id>(send<id>(platform::objc::getClass("NSPanel"), selector("alloc")),
+            selector("initWithContentRect:styleMask:backing:defer:"), platform::appkit::NSMakeRect(0, 0, 120, 80), 7UL,
+            static_cast<unsigned long>(platform::appkit::NSBackingStoreBuffered), static_cast<unsigned char>(1));
+        ASSERT_NE(panel, nullptr);
+        send(panel, selector("setLevel:"), level);
+        PanelImpl impl(window, panel);
+        WindowState state;
+        impl.getState(state);
+        EXPECT_EQ(state.windowKind, 5) << level;
+        EXPECT_EQ(state.clientWidth, 120);
+        EXPECT_EQ(state.clientHeight, 80);
+    }
+}
+
+TEST_F(WindowTest, ATransparentWindowHasTheClearBackgroundAndBlendsAlpha)
+{
+    using platform::objc::selector;
+    using platform::objc::send;
+    StandaloneWindow window;
+    Window::CreateData data;
+    data.style = 0x1000;
+    ASSERT_TRUE(window.create(data));
+    id native = static_cast<id>(window.getOSHandle());
+    EXPECT_EQ(send<unsigned char>(native, selector("isOpaque")), 0);
+    auto* colour = send<platform::appkit::NSColor*>(native, selector("backgroundColor"));
+    EXPECT_EQ(colour, platform::appkit::NSColorClearColor());
+    EXPECT_TRUE(window.hasAlphaBlending());
+    window.destroy();
+}
+
+TEST_F(WindowTest, TheViewTurnsItsOwnFrameNoticesIntoResizesAndHasAnOpaqueLayer)
+{
+    using platform::objc::selector;
+    using platform::objc::send;
+    namespace pa = platform::appkit;
+    RecordingWindow window;
+    std::vector<std::uint32_t> payloads;
+    window.handler = [&](u32 id, EventData* data) {
+        if (id == kEventWindowResized)
+            payloads.push_back(static_cast<ResizedEventData*>(data)->zero);
+        return false;
+    };
+    Window::CreateData data = mainWindowData();
+    data.style = 0; // resizable
+    ASSERT_TRUE(window.create(data));
+    id view = static_cast<id>(window.getImpl()->getNativeView());
+    EXPECT_TRUE(send<unsigned char>(view, selector("wantsLayer")));
+    ASSERT_NE(send<pa::CALayer*>(view, selector("layer")), nullptr);
+    EXPECT_TRUE(send<pa::CALayer*>(view, selector("layer"))->opaque);
+    EXPECT_TRUE(platform::objc::respondsTo(view, selector("viewDidChangeBackingProperties")));
+    send(view, selector("viewDidChangeBackingProperties"));
+    EXPECT_EQ(window.getImpl()->getBackingScaleFactor(), 1.0f);
+
+    // Each of the view's own frame and bounds notices is a resize; another view's is not.
+    id center = send<id>(platform::objc::getClass("NSNotificationCenter"), selector("defaultCenter"));
+    SEL const post = selector("postNotificationName:object:userInfo:");
+    auto const* none = static_cast<platform::objc::UserInfo const*>(nullptr);
+    send(center, post, pa::NSViewBoundsDidChangeNotification, view, none);
+    send(center, post, pa::NSViewFrameDidChangeNotification, view, none);
+    send(center, post, pa::NSViewFrameDidChangeNotification, send<id>(view, selector("superview")), none);
+    EXPECT_EQ(payloads, (std::vector<std::uint32_t>{0, 0}));
+
+    // The user resizing the window: once from setFrameSize:, once from the notice.
+    window.show(true);
+    turn();
+    payloads.clear();
+    auto* native = m_system->window("Main");
+    ASSERT_NE(native, nullptr);
+    pa::PixelRect client = native->client();
+    client.right -= 27;
+    client.bottom -= 35;
+    m_system->injectGeometry(*native, client);
+    turn();
+    EXPECT_EQ(payloads, (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(window.getImpl()->getSize(true), ZV::GP::Point(600, 300));
+    window.destroy();
+}
+
 TEST_F(WindowTest, DragEventsOfTheMainWindowGoOnToTheApplicationOtherWindowEventsDoNot)
 {
     RecordingWindow window;
@@ -315,7 +404,8 @@ TEST_F(WindowTest, GeometryKeepsTheTopEdgeAndPositionsAreTopDown)
     ZV::GP::Rect r;
     impl->getRect(r, true);
     EXPECT_EQ(r, ZV::GP::Rect(10, 40, 310, 240));
-    EXPECT_EQ(window.count(kEventWindowResized), 1);
+    // Once from the view's setFrameSize:, once from its frame-change notification.
+    EXPECT_EQ(window.count(kEventWindowResized), 2);
 }
 
 TEST_F(WindowTest, SizeLimitsDuringALiveResize)

@@ -177,6 +177,12 @@ public:
     void paint(Canvas& canvas, GP::Region const& region, ePaintMode mode);
     void paintRegion(ePaintMode mode, GP::Region const& region, Canvas& canvas);
 
+protected:
+    // The focus widget is forgotten, with no successor: the window gave up the key focus.
+    void clearFocus() { m_focus = nullptr; }
+    // A drag request's position stands for the mouse position while a drag passes over.
+    void setLastMousePosition(GP::Point position) { m_lastMousePosition = position; }
+
 private:
     friend class Widget;
 

@@ -38,6 +38,7 @@ void WindowingPane::killFocus()
     if (!window || !focus)
         return;
     focus->setInvalid(0);
+    clearFocus();
     window->releaseKeyFocus();
 }
 
@@ -130,8 +131,10 @@ bool WindowingPane::onEvent(UIA::u32 id, UIA::EventData* data)
         return onDragDrop(id, data);
     switch (id) {
     case UIA::kEventWindowResignedKey:
-        if (Widget* focus = getFocusWidget())
+        if (Widget* focus = getFocusWidget()) {
             focus->setInvalid(0);
+            clearFocus();
+        }
         return true;
     case UIA::kEventWindowDeactivated:
         // A button held at this moment gets its release (and no click), so that nothing it
@@ -148,6 +151,7 @@ bool WindowingPane::onDragDrop(UIA::u32 id, UIA::EventData* data)
     if (id != UIA::kEventDragRequest)
         return false;
     auto& request = *static_cast<UIA::DragDropRequestEventData*>(data);
+    setLastMousePosition(request.position);
     auto const [filtered, target] = filterDragDropRequestEventAndLocateTarget(id, request);
     if (filtered)
         return true;

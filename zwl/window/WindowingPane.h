@@ -30,8 +30,8 @@ public:
     // going inactive releases a held button on its widget (no click) and forgets the over and
     // down widgets; everything else as the pane.
     bool onEvent(UIA::u32 id, UIA::EventData* data) override;
-    // Drag requests (1300) go to the widget under the last mouse position, then its ancestors,
-    // until one accepts; other drag ids are not handled.
+    // Drag requests (1300) become the last mouse position and go to the widget under it, then
+    // its ancestors, until one accepts; other drag ids are not handled.
     bool onDragDrop(UIA::u32 id, UIA::EventData* data);
 };
 

@@ -1,6 +1,8 @@
 #include "zwl/window/WindowingPane.h"
 
+#include "platform/objc/Runtime.h"
 #include "ui/dnd/DragDropSupport.h"
+#include "zwl/widget/ProbeWidget_test.h"
 #include "zwl/widgets/Bar.h"
 #include "zwl/widgets/Label.h"
 #include "zwl/window/WidgetTestSupport_test.h"
@@ -45,10 +47,88 @@ protected:
         return accepted;
     }
 
+    // A widget that takes the key focus and every key offered to it, holding the focus.
+    std::shared_ptr<testing::ProbeWidget> focusedProbe(std::string const& name = "probe")
+    {
+        auto probe = std::make_shared<testing::ProbeWidget>();
+        probe->setStateFlags(Widget::kFlagKeyFocus, true);
+        probe->takesKeys = true;
+        probe->setMinSize({20, 20});
+        m_root->insertChildWidget(probe, name);
+        ticks(1);
+        probe->setFocus();
+        EXPECT_EQ(m_window->getFocusWidget(), probe.get());
+        return probe;
+    }
+    // What the view sends for a key press.
+    void keyDown(UIA::u32 key)
+    {
+        UIA::KeyEventData data;
+        data.key = key;
+        data.value = key;
+        m_window->getImpl()->sendEvent(UIA::kEventKeyDown, &data, true);
+    }
+    id firstResponder() const
+    {
+        using platform::objc::selector;
+        using platform::objc::send;
+        return send<id>(static_cast<id>(m_window->getImpl()->getNativeWindow()), selector("firstResponder"));
+    }
+
     std::shared_ptr<Bar> m_root;
     std::shared_ptr<Label> m_label;
     std::vector<std::string> m_asked;
 };
+
+TEST_F(WindowingPaneTest, TheWindowResigningKeyClearsTheFocusSoKeysNoLongerReachIt)
+{
+    auto probe = focusedProbe();
+    keyDown('A');
+    EXPECT_EQ(probe->keys, std::vector<unsigned>{UIA::kEventKeyDown});
+    ticks(1);
+    int const paints = probe->paints;
+    windowNotice(UIA::kEventWindowResignedKey);
+    EXPECT_EQ(m_window->getFocusWidget(), nullptr);
+    keyDown('B');
+    EXPECT_EQ(probe->keys.size(), 1u);
+    // It was marked: it shows itself without the focus.
+    ticks(1);
+    EXPECT_GT(probe->paints, paints);
+}
+
+TEST_F(WindowingPaneTest, HidingTheFocusWidgetKillsTheFocusAndReleasesTheWindowsKeyFocus)
+{
+    auto probe = focusedProbe();
+    id const view = static_cast<id>(m_window->getImpl()->getNativeView());
+    EXPECT_EQ(firstResponder(), view);
+    keyDown('A');
+    ASSERT_EQ(probe->keys.size(), 1u);
+    probe->setActive(false);
+    ticks(1);
+    EXPECT_EQ(m_window->getFocusWidget(), nullptr);
+    EXPECT_EQ(firstResponder(), id(nullptr));
+    keyDown('B');
+    EXPECT_EQ(probe->keys.size(), 1u);
+    // killFocus itself, with a focus widget: marked, cleared, the window's key focus released.
+    auto other = focusedProbe("other");
+    EXPECT_EQ(firstResponder(), view);
+    ticks(1);
+    int const paints = other->paints;
+    m_window->killFocus();
+    EXPECT_EQ(m_window->getFocusWidget(), nullptr);
+    EXPECT_EQ(firstResponder(), id(nullptr));
+    ticks(1);
+    EXPECT_GT(other->paints, paints);
+}
+
+TEST_F(WindowingPaneTest, ADragRequestsPositionBecomesTheLastMousePosition)
+{
+    request({30, 15});
+    EXPECT_EQ(m_window->getLastMousePosition(), Point(30, 15));
+    // Also where nobody is asked.
+    request({500, 400});
+    EXPECT_EQ(m_window->getLastMousePosition(), Point(500, 400));
+}
 
 TEST_F(WindowingPaneTest, ADragRequestAsksTheWidgetUnderItThenItsAncestorsAtTheirOwnPositions)
 {

@@ -13,7 +13,7 @@
 // (alloc/init results belong to the caller; -release drops a reference).
 //
 // Messages answered (besides NSObject's alloc/init/retain/release/dealloc):
-//   NSObject  performSelector:withObject:, performSelector:withObject:afterDelay: (default mode;
+//   NSObject  isKindOfClass:, performSelector:withObject:, performSelector:withObject:afterDelay: (default mode;
 //             target and argument retained until it ran), performSelectorOnMainThread:
 //             withObject:waitUntilDone: (common modes; from another thread with wait YES it
 //             blocks until the call ran), respondsToSelector:.
@@ -22,11 +22,17 @@
 //             mainWindow, sendEvent: (an NSEvent*, event/NSEvent.h: to the event's window),
 //             setMainMenu: (shows the menu strip, menu/MenuStrip.h), mainMenu; the menu
 //             messages of menu/NSMenu.h.
-//   NSWindow  see Window.cpp's method table; the delegate gets windowShouldClose:,
+//   NSWindow  see Window.cpp's method table (setBackgroundColor: and backgroundColor take an
+//             NSColor*); the delegate gets windowShouldClose:,
 //             windowWillClose:, windowDidBecomeKey:, windowDidResignKey:, windowDidBecomeMain:,
 //             windowDidResignMain:, windowWillResize:toSize:, windowDidResize:, windowDidMove:.
+//   NSPanel   an NSWindow subclass with nothing of its own.
 //   NSView    initWithFrame:, frame, setFrame: (through setFrameOrigin: and setFrameSize:),
-//             bounds, setAutoresizingMask:,
+//             bounds, setAutoresizingMask:, setWantsLayer:, wantsLayer, layer (a CALayer*,
+//             nil until the view wants one), a frame change (size or origin) posts
+//             NSViewFrameDidChangeNotification with the view as the object to the default
+//             notification centre (bounds only change with the frame here, so
+//             NSViewBoundsDidChangeNotification is never posted),
 //             autoresizingMask, addSubview:, removeFromSuperview, superview, window, isHidden,
 //             setHidden:, setNeedsDisplay:, setNeedsDisplayInRect:, isFlipped (NO),
 //             drawRect: (nothing), viewDidMoveToWindow (nothing), convertRect:toView:,
@@ -106,6 +112,22 @@ struct NSScreen {
 std::vector<NSScreen> NSScreenScreens();
 // Height of the primary screen: the line that turns top-down pixels into Cocoa's y.
 CGFloat primaryScreenTop();
+
+// NSColor: the colours asked for by name, components from 0 to 1. Shared, never released.
+struct NSColor {
+    CGFloat red, green, blue, alpha;
+};
+NSColor* NSColorClearColor(); // [NSColor clearColor]
+
+// CALayer: the layer of a view that wants one, owned by the view. Drawing does not go through
+// it here; it keeps what the view's owner says of it ([[view layer] setOpaque:]).
+struct CALayer {
+    bool opaque = false;
+};
+
+// Names of the view's notifications (the stand-in's notification names are C strings).
+inline constexpr char const* NSViewFrameDidChangeNotification = "NSViewFrameDidChangeNotification";
+inline constexpr char const* NSViewBoundsDidChangeNotification = "NSViewBoundsDidChangeNotification";
 
 // NSCursor: the system's shared cursors, and cursors made from an image (the only image the
 // system makes one from is transparent: such a cursor hides the pointer).

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace platform::appkit;
 using platform::foundation::RunLoop;
 using platform::objc::selector;
@@ -100,6 +103,103 @@ TEST(AppKit, ARunTimeViewDrawsIntoTheWindowAndDecidesAboutClosing)
     turn();
     EXPECT_EQ(s_log, (std::vector<std::string>{"should close", "should close", "will close"}));
     EXPECT_EQ(system->window(""), nullptr); // released when closed, native window gone
+}
+
+std::vector<id> s_frameChanges;
+void frameChanged(id, SEL, id notification)
+{
+    EXPECT_STREQ(platform::objc::notificationName(notification), NSViewFrameDidChangeNotification);
+    s_frameChanges.push_back(platform::objc::notificationObject(notification));
+}
+
+Class observerClass()
+{
+    static Class const c = [] {
+        Class cls = objc_allocateClassPair(platform::objc::getClass("NSObject"), "AppKitTestFrameObserver", 0);
+        platform::objc::addMethod(cls, selector("frameChanged:"), &frameChanged);
+        objc_registerClassPair(cls);
+        return cls;
+    }();
+    return c;
+}
+
+id newWindow(CGFloat width, CGFloat height)
+{
+    return send<id>(send<id>(platform::objc::getClass("NSWindow"), selector("alloc")),
+        selector("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(0, primaryScreenTop() - height, width, height),
+        NSUInteger(15), NSUInteger(NSBackingStoreBuffered), BOOL(YES));
+}
+
+TEST(AppKit, AViewPostsItsFrameChangesWhenTheUserResizesTheWindow)
+{
+    ASSERT_TRUE(selectWindowSystem("headless"));
+    ensureAppKit();
+    s_frameChanges.clear();
+    auto* system = headless::HeadlessWindowSystem::current();
+    id window = newWindow(300, 200);
+    id view = send<id>(send<id>(platform::objc::getClass("NSView"), selector("alloc")), selector("initWithFrame:"), NSMakeRect(0, 0, 300, 200));
+    send(view, selector("setAutoresizingMask:"), NSUInteger(NSViewWidthSizable | NSViewHeightSizable));
+    send(send<id>(window, selector("contentView")), selector("addSubview:"), view);
+    send(view, selector("release"));
+    id observer = send<id>(send<id>(observerClass(), selector("alloc")), selector("init"));
+    id center = send<id>(platform::objc::getClass("NSNotificationCenter"), selector("defaultCenter"));
+    send(center, selector("addObserver:selector:name:object:"), observer, selector("frameChanged:"), NSViewFrameDidChangeNotification, view);
+    send(window, selector("makeKeyAndOrderFront:"), id(nil));
+    turn();
+    EXPECT_TRUE(s_frameChanges.empty());
+
+    auto* native = system->windows().back();
+    PixelRect client = native->client();
+    client.right += 40;
+    client.bottom += 10;
+    system->injectGeometry(*native, client);
+    turn();
+    EXPECT_EQ(s_frameChanges, std::vector<id>{view});
+    EXPECT_EQ(send<NSRect>(view, selector("frame")).size.width, 340);
+    // A move of the window leaves the view's frame, and so posts nothing.
+    s_frameChanges.clear();
+    system->injectGeometry(*native, {client.left + 5, client.top + 5, client.right + 5, client.bottom + 5});
+    turn();
+    EXPECT_TRUE(s_frameChanges.empty());
+
+    send(center, selector("removeObserver:"), observer);
+    send(observer, selector("release"));
+    send(window, selector("close"));
+    turn();
+}
+
+TEST(AppKit, LayersPanelsAndTheClearColour)
+{
+    ASSERT_TRUE(selectWindowSystem("headless"));
+    ensureAppKit();
+    id view = send<id>(send<id>(platform::objc::getClass("NSView"), selector("alloc")), selector("initWithFrame:"), NSMakeRect(0, 0, 10, 10));
+    EXPECT_FALSE(send<BOOL>(view, selector("wantsLayer")));
+    EXPECT_EQ(send<CALayer*>(view, selector("layer")), nullptr);
+    send(view, selector("setWantsLayer:"), YES);
+    EXPECT_TRUE(send<BOOL>(view, selector("wantsLayer")));
+    CALayer* layer = send<CALayer*>(view, selector("layer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->opaque);
+    send(view, selector("release"));
+
+    Class const panelClass = platform::objc::getClass("NSPanel");
+    Class const windowClass = platform::objc::getClass("NSWindow");
+    ASSERT_NE(panelClass, Nil);
+    id panel = send<id>(send<id>(panelClass, selector("alloc")), selector("initWithContentRect:styleMask:backing:defer:"),
+        NSMakeRect(0, 0, 50, 40), NSUInteger(7), NSUInteger(NSBackingStoreBuffered), BOOL(YES));
+    id window = newWindow(50, 40);
+    EXPECT_TRUE(send<BOOL>(panel, selector("isKindOfClass:"), panelClass));
+    EXPECT_TRUE(send<BOOL>(panel, selector("isKindOfClass:"), windowClass));
+    EXPECT_FALSE(send<BOOL>(window, selector("isKindOfClass:"), panelClass));
+
+    EXPECT_EQ(send<NSColor*>(window, selector("backgroundColor")), nullptr);
+    send(window, selector("setBackgroundColor:"), NSColorClearColor());
+    NSColor* clear = send<NSColor*>(window, selector("backgroundColor"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->alpha, 0);
+    send(panel, selector("close"));
+    send(window, selector("close"));
+    turn();
 }
 
 } // namespace

@@ -80,11 +80,20 @@ void performOnMainThread(id self, SEL, SEL sel, id object, BOOL wait)
     done.wait(lock, [&] { return finished; });
 }
 
+BOOL isKindOfClass(id self, SEL, Class wanted)
+{
+    for (Class c = self ? object_getClass(self) : Nil; c; c = class_getSuperclass(c))
+        if (c == wanted)
+            return YES;
+    return NO;
+}
+
 } // namespace
 
 void registerObjectMethods()
 {
     Class cls = classNamed("NSObject");
+    objc::addMethod(cls, selector("isKindOfClass:"), &isKindOfClass);
     objc::addMethod(cls, selector("performSelector:withObject:"), &performWithObject);
     objc::addMethod(cls, selector("respondsToSelector:"), &respondsToSelector);
     objc::addMethod(cls, selector("performSelector:withObject:afterDelay:"), &performAfterDelay);

@@ -2,6 +2,7 @@
 #include "platform/appkit/core/Internal.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace platform::appkit::detail {
@@ -21,6 +22,7 @@ struct ViewState {
     std::vector<id> subviews; // retained
     id window = nil; // not retained
     bool hidden = false;
+    std::unique_ptr<CALayer> layer; // while the view wants one
 };
 
 Class s_viewClass = Nil;
@@ -28,6 +30,13 @@ Class s_viewClass = Nil;
 ViewState* state(id view) { return impl<ViewState>(view); }
 
 bool isFlipped(id view) { return send<BOOL>(view, selector("isFlipped")) != NO; }
+
+void postFrameChanged(id view)
+{
+    id center = send<id>(objc::getClass("NSNotificationCenter"), selector("defaultCenter"));
+    send(center, selector("postNotificationName:object:userInfo:"), NSViewFrameDidChangeNotification, view,
+        static_cast<objc::UserInfo const*>(nullptr));
+}
 
 id viewInitWithFrame(id self, SEL, NSRect frame)
 {
@@ -77,6 +86,7 @@ void viewSetFrameOrigin(id self, SEL, NSPoint origin)
         windowMarkDirty(s->window, viewRectInWindow(self, NSRect{{0, 0}, s->frame.size}));
     s->frame.origin = origin;
     send(self, selector("setNeedsDisplay:"), YES);
+    postFrameChanged(self);
 }
 
 void viewSetFrameSize(id self, SEL, NSSize size)
@@ -89,7 +99,21 @@ void viewSetFrameSize(id self, SEL, NSSize size)
     s->frame.size = size;
     resizeSubviews(self, dw, dh);
     send(self, selector("setNeedsDisplay:"), YES);
+    postFrameChanged(self);
 }
+
+void viewSetWantsLayer(id self, SEL, BOOL wants)
+{
+    ViewState* s = state(self);
+    if (!s)
+        return;
+    if (!wants)
+        s->layer.reset();
+    else if (!s->layer)
+        s->layer = std::make_unique<CALayer>();
+}
+BOOL viewWantsLayer(id self, SEL) { return state(self) && state(self)->layer ? YES : NO; }
+CALayer* viewLayer(id self, SEL) { return state(self) ? state(self)->layer.get() : nullptr; }
 
 void viewSetAutoresizingMask(id self, SEL, NSUInteger mask)
 {
@@ -257,6 +281,9 @@ void registerViewMethods()
     objc::addMethod(c, selector("setFrameOrigin:"), &viewSetFrameOrigin);
     objc::addMethod(c, selector("setAutoresizingMask:"), &viewSetAutoresizingMask);
     objc::addMethod(c, selector("autoresizingMask"), &viewAutoresizingMask);
+    objc::addMethod(c, selector("setWantsLayer:"), &viewSetWantsLayer);
+    objc::addMethod(c, selector("wantsLayer"), &viewWantsLayer);
+    objc::addMethod(c, selector("layer"), &viewLayer);
     objc::addMethod(c, selector("addSubview:"), &viewAddSubview);
     objc::addMethod(c, selector("removeFromSuperview"), &viewRemoveFromSuperview);
     objc::addMethod(c, selector("superview"), &viewSuperview);

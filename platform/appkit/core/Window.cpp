@@ -56,6 +56,7 @@ struct WindowState {
     bool zoomed = false;
     bool edited = false;
     bool opaque = true;
+    NSColor* backgroundColor = nullptr; // shared colours only
     bool closed = false;
     NSRect savedFrame; // before zooming or full screen
     id delegate = nil; // not retained
@@ -205,7 +206,8 @@ NSInteger getLevel(id self, SEL) { return state(self)->level; }
 NSUInteger getStyleMask(id self, SEL) { return state(self)->styleMask; }
 void setOpaque(id self, SEL, BOOL flag) { state(self)->opaque = flag != NO; }
 BOOL isOpaque(id self, SEL) { return state(self)->opaque ? YES : NO; }
-void setBackgroundColor(id, SEL, id) {}
+void setBackgroundColor(id self, SEL, NSColor* color) { state(self)->backgroundColor = color; }
+NSColor* getBackgroundColor(id self, SEL) { return state(self)->backgroundColor; }
 
 void setTitle(id self, SEL, foundation::CFStringRef title)
 {
@@ -499,6 +501,7 @@ void registerWindowMethods()
     add("setOpaque:", &setOpaque);
     add("isOpaque", &isOpaque);
     add("setBackgroundColor:", &setBackgroundColor);
+    add("backgroundColor", &getBackgroundColor);
     add("setTitle:", &setTitle);
     add("setFrameOrigin:", &setFrameOrigin);
     add("setFrame:display:", &setFrameDisplay);
@@ -536,6 +539,9 @@ void registerWindowMethods()
     add("close", &close);
     add("performClose:", &performClose);
     add("sendEvent:", &sendEventToWindow);
+
+    Class panel = objc_allocateClassPair(c, "NSPanel", 0);
+    objc_registerClassPair(panel);
 }
 
 coregraphics::CGContextRef exchangeCurrentContext(coregraphics::CGContextRef ctx)

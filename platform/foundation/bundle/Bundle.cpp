@@ -1,5 +1,6 @@
 #include "platform/foundation/bundle/Bundle.h"
 
+#include "platform/foundation/bundle/StringsTable.h"
 #include "platform/foundation/locale/Locale.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace platform::foundation {
@@ -138,6 +141,22 @@ std::optional<std::string> Bundle::infoValue(std::string const& key) const
 }
 
 std::string Bundle::identifier() const { return infoValue("CFBundleIdentifier").value_or(""); }
+
+std::string Bundle::localizedString(std::string const& key, std::string const& value, std::string const& table) const
+{
+    std::string const fallback = value.empty() ? key : value;
+    std::vector<std::string> const chosen = preferredLocalizations(localizations());
+    if (chosen.empty())
+        return fallback;
+    auto const file = resourcePath(table.empty() ? "Localizable" : table, "strings", chosen.front() + ".lproj");
+    if (!file)
+        return fallback;
+    std::ifstream in(*file, std::ios::binary);
+    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto const entries = parseStringsTable(text);
+    auto const found = entries.find(key);
+    return found == entries.end() ? fallback : found->second;
+}
 
 std::vector<std::string> preferredLocalizations(std::vector<std::string> const& available)
 {

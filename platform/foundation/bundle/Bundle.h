@@ -49,6 +49,13 @@ public:
     // CFBundleGetIdentifier: the info value "CFBundleIdentifier", or empty.
     std::string identifier() const;
 
+    // -[NSBundle localizedStringForKey:value:table:]: the translation of `key` in the table
+    // `table` ("Localizable" when empty) of the localisation that best matches the user's
+    // preferred languages (preferredLocalizations of localizations()), the file
+    // <Resources>/<localisation>.lproj/<table>.strings (bundle/StringsTable.h). Without a
+    // translation: `value`, or the key when `value` is empty.
+    std::string localizedString(std::string const& key, std::string const& value, std::string const& table) const;
+
 private:
     Bundle(std::string path, std::map<std::string, std::string> info);
 

@@ -1,16 +1,33 @@
 #include "platform/foundation/bundle/Bundle.h"
+#include "platform/foundation/bundle/StringsTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::foundation::Bundle;
+
+// An environment variable set for the life of the object.
+struct Saved {
+    char const* name;
+    std::optional<std::string> value;
+    Saved(char const* n, char const* v) : name(n)
+    {
+        if (char const* old = std::getenv(n))
+            value = old;
+        setenv(n, v, 1);
+    }
+    ~Saved() { value ? setenv(name, value->c_str(), 1) : unsetenv(name); }
+};
 
 class BundleFolder : public ::testing::Test {
 protected:
@@ -91,19 +108,58 @@ TEST_F(BundleFolder, FindsResourcesInsideTheResourcesFolderOnly)
     EXPECT_FALSE(bundle->resourcePath("FRA.lproj", "", "")); // a folder, not a file
 }
 
+TEST_F(BundleFolder, TranslatesFromTheTableOfThePreferredLocalization)
+{
+    auto const resources = m_app / "Contents" / "Resources";
+    write(resources / "DEU.lproj" / "Localizable.strings",
+          "\xEF\xBB\xBF/* menu */\n\"Quit\" = \"Beenden\";\n\"Hide Others\" = \"Andere ausblenden\"; // comment\n");
+    write(resources / "DEU.lproj" / "Menus.strings", "\"Quit\"=\"Programm beenden\";");
+    write(resources / "FRA.lproj" / "Localizable.strings", "\"Quit\" = \"Quitter\";");
+    Saved const lcAll("LC_ALL", "de_DE.UTF-8"), language("LANGUAGE", "de");
+    auto bundle = Bundle::create(m_app.string());
+    EXPECT_EQ(bundle->localizedString("Quit", "", ""), "Beenden");
+    EXPECT_EQ(bundle->localizedString("Hide Others", "", ""), "Andere ausblenden");
+    EXPECT_EQ(bundle->localizedString("Quit", "", "Menus"), "Programm beenden");
+    // No translation: the value, else the key.
+    EXPECT_EQ(bundle->localizedString("Services", "", ""), "Services");
+    EXPECT_EQ(bundle->localizedString("Services", "Dienste?", ""), "Dienste?");
+    EXPECT_EQ(bundle->localizedString("Quit", "", "Missing"), "Quit");
+    {
+        Saved const french("LANGUAGE", "fr");
+        EXPECT_EQ(bundle->localizedString("Quit", "", ""), "Quitter");
+    }
+    // English has no table: the words stay as they are.
+    Saved const english("LANGUAGE", "en");
+    EXPECT_EQ(bundle->localizedString("Quit", "", ""), "Quit");
+}
+
+TEST(StringsTable, ReadsEntriesUntilTheFirstMalformedOne)
+{
+    using platform::foundation::parseStringsTable;
+    using Table = std::map<std::string, std::string>;
+    struct Case {
+        char const* text;
+        Table entries;
+    } const cases[] = {
+        {"", {}},
+        {"\"a\" = \"b\";", {{"a", "b"}}},
+        {"\"a\"=\"b\";\"a\"=\"c\";", {{"a", "c"}}},
+        {"\"q\\\"\" = \"line\\none\\\\two\\t\";", {{"q\"", "line\none\\two\t"}}},
+        {"/* unterminated comment \"a\" = \"b\";", {}},
+        {"\"a\" = \"b\"; \"c\" = \"d\"", {{"a", "b"}}},
+        {"\"a\" = \"b\"; \"c\" \"d\";", {{"a", "b"}}},
+        {"\"a\" = \"b\"; key = \"d\";", {{"a", "b"}}},
+        {"\"a\" = \"unterminated;", {}},
+        {"\"a\" = \"b\\", {}},
+        {"\"\xC3\xBC\" = \"\xC3\xA4\";", {{"\xC3\xBC", "\xC3\xA4"}}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(parseStringsTable(cases[i].text), cases[i].entries) << i;
+}
+
 TEST(PreferredLocalizations, MatchesByLanguageWhateverTheNamingStyle)
 {
-    struct Saved {
-        char const* name;
-        std::optional<std::string> value;
-        Saved(char const* n, char const* v) : name(n)
-        {
-            if (char const* old = std::getenv(n))
-                value = old;
-            setenv(n, v, 1);
-        }
-        ~Saved() { value ? setenv(name, value->c_str(), 1) : unsetenv(name); }
-    } const lcAll("LC_ALL", "de_AT.UTF-8"), language("LANGUAGE", "it:de_AT");
+    Saved const lcAll("LC_ALL", "de_AT.UTF-8"), language("LANGUAGE", "it:de_AT");
     using platform::foundation::preferredLocalizations;
     using V = std::vector<std::string>;
     EXPECT_EQ(preferredLocalizations({"ENG", "DEU", "FRA"}), V{"DEU"});

@@ -47,6 +47,9 @@ using CFTypeRef = const void*;
 CFTypeRef CFRetain(CFTypeRef object);
 // Drops an owner; the last one frees the object. Null is ignored.
 void CFRelease(CFTypeRef object);
+// Hands one owner over to the main thread's autorelease pool, which drops it when the main run
+// loop is next about to wait (runloop/CFAutorelease.cpp); returns the object. Main thread.
+CFTypeRef CFAutorelease(CFTypeRef object);
 // The number of owners (for tests of ownership). 0 for null.
 CFIndex CFGetRetainCount(CFTypeRef object);
 // The kind of the object, to be compared with CFStringGetTypeID() and the like. 0 for null.

@@ -260,7 +260,10 @@ void WindowImplBase::getState(WindowState& state)
     ZV::GP::Point const client = getSize(true);
     state.clientWidth = client.x;
     state.clientHeight = client.y;
-    state.windowKind = send<long>(m_window, selector("level")) == 3 ? 4 : 3;
+    if (send<unsigned char>(m_window, selector("isKindOfClass:"), platform::objc::getClass("NSPanel")))
+        state.windowKind = 5;
+    else
+        state.windowKind = send<long>(m_window, selector("level")) == 3 ? 4 : 3;
 }
 
 void WindowImplBase::restoreState(WindowState const& state)
@@ -425,7 +428,7 @@ void WindowImpl::createWindow(WindowBase::CreateData const& data, eWindowClass, 
     send(window, selector("setFrameOrigin:"), NSPoint{static_cast<double>(topLeft.x), primaryDisplayTop() - topLeft.y - frameHeight});
     if (data.style & 0x1000) {
         send(window, selector("setOpaque:"), static_cast<unsigned char>(0));
-        send(window, selector("setBackgroundColor:"), id(nullptr));
+        send(window, selector("setBackgroundColor:"), NSColorClearColor());
         getWindow().setAlphaBlending(true);
     }
     if ((data.flags & Flags::kFlagTitle) && !data.title.empty()) {

@@ -3,6 +3,8 @@
 #include "platform/appkit/headless/HeadlessWindowSystem.h"
 #include "platform/carbon/keyboard/VirtualKeys.h"
 #include "platform/darwin/VirtualClock.h"
+#include "platform/foundation/collections/CFArray.h"
+#include "platform/foundation/strings/CFAttributedString.h"
 #include "platform/foundation/runloop/RunLoop.h"
 #include "ui/keyboard/Keys.h"
 
@@ -288,6 +290,38 @@ TEST_F(ViewInputTest, UnhandledKeysAreInterpretedAsText)
     key(Kind::KeyDown, platform::carbon::kVK_Return, u"\r");
     EXPECT_EQ(sink.of(kEventKeyDown), std::vector<std::string>{"00000005/5/1"});
     EXPECT_TRUE(sink.of(kEventTextInsert).empty());
+}
+
+TEST_F(ViewInputTest, TheTextInputAnswersOfAWindowWithoutTextInputClient)
+{
+    namespace cf = platform::foundation;
+    EXPECT_EQ(send<BOOL>(view, selector("hasMarkedText")), NO);
+    for (char const* range : {"markedRange", "selectedRange"}) {
+        NSRange const r = send<NSRange>(view, selector(range));
+        EXPECT_EQ(r.location, NSNotFound) << range;
+        EXPECT_EQ(r.length, 0u) << range;
+    }
+    EXPECT_EQ(send<NSUInteger>(view, selector("characterIndexForPoint:"), NSPoint{5, 5}), 0u);
+    NSRange actual{};
+    NSRect const rect = send<NSRect>(view, selector("firstRectForCharacterRange:actualRange:"), NSRange{0, 1}, &actual);
+    EXPECT_EQ(rect.size.width, 0);
+    EXPECT_EQ(rect.size.height, 0);
+
+    auto attributes = send<cf::CFArrayRef>(view, selector("validAttributesForMarkedText"));
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(cf::CFArrayGetCount(attributes), 0);
+    auto text = send<cf::CFAttributedStringRef>(view, selector("attributedSubstringForProposedRange:actualRange:"), NSRange{0, 3}, &actual);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(cf::CFAttributedStringGetLength(text), 0);
+    EXPECT_NE(text, send<cf::CFAttributedStringRef>(view, selector("attributedSubstringForProposedRange:actualRange:"), NSRange{0, 3}, &actual));
+    // Both are autoreleased: the end of the turn drops the pool's owner.
+    cf::CFRetain(attributes);
+    cf::CFRetain(text);
+    turn();
+    EXPECT_EQ(cf::CFGetRetainCount(attributes), 1);
+    EXPECT_EQ(cf::CFGetRetainCount(text), 1);
+    cf::CFRelease(attributes);
+    cf::CFRelease(text);
 }
 
 TEST_F(ViewInputTest, ModifierChangesAndKeyUps)

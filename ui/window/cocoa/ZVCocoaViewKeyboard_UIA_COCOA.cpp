@@ -2,6 +2,8 @@
 // leaves unhandled reaches the application.
 #include "ui/window/cocoa/ZVCocoaViewInputDetail.h"
 
+#include "platform/foundation/collections/CFArray.h"
+#include "platform/foundation/strings/CFAttributedString.h"
 #include "platform/foundation/strings/CFString.h"
 #include "ui/keyboard/Keys.h"
 
@@ -137,6 +139,15 @@ BOOL hasMarkedText(id, SEL) { return NO; }
 NSRange noRange(id, SEL) { return {NSNotFound, 0}; }
 NSUInteger characterIndexForPoint(id, SEL, NSPoint) { return 0; }
 NSRect firstRectForCharacterRange(id, SEL, NSRange, NSRange*) { return {}; }
+// No window here has a text-input client: no attributes, no text.
+cf::CFArrayRef validAttributesForMarkedText(id, SEL)
+{
+    return static_cast<cf::CFArrayRef>(cf::CFAutorelease(cf::CFArrayCreate(nullptr, nullptr, 0, &cf::kCFTypeArrayCallBacks)));
+}
+cf::CFAttributedStringRef attributedSubstringForProposedRange(id, SEL, NSRange, NSRange*)
+{
+    return static_cast<cf::CFAttributedStringRef>(cf::CFAutorelease(cf::CFAttributedStringCreate(nullptr, nullptr, nullptr)));
+}
 
 } // namespace
 
@@ -168,6 +179,8 @@ void addKeyboardMethods(ZV::GP::OBJC::ClassFactory& f)
     f.addMethod(selector("selectedRange"), &noRange);
     f.addMethod(selector("characterIndexForPoint:"), &characterIndexForPoint);
     f.addMethod(selector("firstRectForCharacterRange:actualRange:"), &firstRectForCharacterRange);
+    f.addMethod(selector("validAttributesForMarkedText"), &validAttributesForMarkedText);
+    f.addMethod(selector("attributedSubstringForProposedRange:actualRange:"), &attributedSubstringForProposedRange);
 }
 
 } // namespace DETAIL

@@ -27,6 +27,8 @@ bool sendToWindow(id self, u32 eventId, EventData* data)
     return impl && impl->sendEvent(eventId, data, false);
 }
 
+id notificationCenter() { return send<id>(platform::objc::getClass("NSNotificationCenter"), selector("defaultCenter")); }
+
 id initWithImpl(id self, SEL, void* impl, NSSize const* size)
 {
     self = sendSuper<id>(reinterpret_cast<Class>(s_viewClass), self, selector("initWithFrame:"), NSRect{{0, 0}, *size});
@@ -34,12 +36,17 @@ id initWithImpl(id self, SEL, void* impl, NSSize const* size)
         ZV::GP::OBJC::setIvarPtr(self, "pImpl", static_cast<id>(impl));
         ViewInput::initViewState(self);
         ViewDragging::registerDraggedTypes(self);
+        for (char const* name : {NSViewBoundsDidChangeNotification, NSViewFrameDidChangeNotification})
+            send(notificationCenter(), selector("addObserver:selector:name:object:"), self, selector("frameDidChanged:"), name, self);
+        send(self, selector("setWantsLayer:"), YES);
+        send<CALayer*>(self, selector("layer"))->opaque = true;
     }
     return self;
 }
 
 void viewDealloc(id self, SEL cmd)
 {
+    send(notificationCenter(), selector("removeObserver:"), self);
     ViewInput::releaseViewState(self);
     if (WindowImplBase* impl = implOf(self)) {
         EventData empty;
@@ -82,6 +89,15 @@ void setFrameOrigin(id self, SEL cmd, NSPoint origin)
     EventData empty;
     sendToWindow(self, kEventWindowMoved, &empty);
 }
+
+void frameDidChanged(id self, SEL, id)
+{
+    ResizedEventData zero;
+    sendToWindow(self, kEventWindowResized, &zero);
+}
+
+// The backing scale stays 1.0: AppKit scales the painted view on high-resolution displays.
+void viewDidChangeBackingProperties(id, SEL) {}
 
 void viewDidMoveToWindow(id self, SEL)
 {
@@ -174,6 +190,8 @@ struct Factory {
         factory.addMethod(selector("drawRect:"), &drawRect);
         factory.addMethod(selector("setFrameSize:"), &setFrameSize);
         factory.addMethod(selector("setFrameOrigin:"), &setFrameOrigin);
+        factory.addMethod(selector("frameDidChanged:"), &frameDidChanged);
+        factory.addMethod(selector("viewDidChangeBackingProperties"), &viewDidChangeBackingProperties);
         factory.addMethod(selector("viewDidMoveToWindow"), &viewDidMoveToWindow);
         factory.addMethod(selector("windowShouldClose:"), &windowShouldClose);
         factory.addMethod(selector("windowWillClose:"), &windowWillClose);
