@@ -38,7 +38,10 @@ function(zv_library target)
     # Parameter values are raw bytes for most tables: their index names the case.
     # TEST_COST: a parallel ctest starts the tests of higher cost first; for libraries whose tests
     # take far longer than the others, so that they do not start last and hold up the run's end.
-    set(properties TIMEOUT 300)
+    # A test that needs a real X server picks it itself, on a private one: the display a whole
+    # run shares is not a place to open windows, since the others' windows and focus changes
+    # reach it there.
+    set(properties TIMEOUT 300 ENVIRONMENT ZV_WINDOW_SYSTEM=headless)
     if(ARG_TEST_COST)
       list(APPEND properties COST ${ARG_TEST_COST})
     endif()

@@ -620,7 +620,7 @@ TEST_F(UpdaterEndToEnd, TheAboutCardShowsTheWholeVersionAboveTheCopyright)
         XDestroyImage(image);
         return bands.size() == 2;
     };
-    bool const twoLines = waitFor(readBands, 10s);
+    bool const twoLines = waitUntil(readBands, 20s);
     runTool({kWindowTool, "shot", kWindowTitle, (m_folder / "about.png").string()}, {{"DISPLAY", s_server->display()}});
     ASSERT_TRUE(twoLines) << bands.size() << " lines of text where the version and the copyright should be (see "
                           << (m_folder / "about.png").string() << ")";

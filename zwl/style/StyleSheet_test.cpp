@@ -399,7 +399,7 @@ protected:
         bfs::path const outside = m_root.path() / "outside";
         m_root.write("outside/outer.css", "A { c: 9; }");
         m_root.write("outside/x.png", TestPictures::solidPng(2, 2, 0xFF00FF00));
-        m_root.write("outside/f.ttf", UIA::TestFont::make());
+        m_root.write("outside/f.ttf", UIA::TestFont::read());
         for (char const* folder : {"stylesheets", "pictures", "fonts"}) {
             bfs::create_directories(m_root.path() / "skin" / folder);
             bfs::create_directory_symlink(outside, m_root.path() / "skin" / folder / "updir");
@@ -466,7 +466,7 @@ TEST_F(StyleSheetTest, LinksThatStayInsideTheirFolderAreFollowed)
     bfs::path const skin = m_root.path() / "skin";
     m_root.write("skin/stylesheets/parts/inner.css", "A { c: 3; }");
     m_root.write("skin/pictures/real.png", TestPictures::solidPng(2, 2, 0xFF00FF00));
-    m_root.write("skin/fonts/real.ttf", UIA::TestFont::make());
+    m_root.write("skin/fonts/real.ttf", UIA::TestFont::read());
     bfs::create_symlink("parts/inner.css", skin / "stylesheets/alias.css");
     bfs::create_directory_symlink(".", skin / "pictures/same");
     bfs::create_symlink(skin / "fonts/real.ttf", skin / "fonts/alias.ttf");
