@@ -8,7 +8,7 @@
 #                    target) are replayed by the test <name>_regressions in every test build
 # Every include path starts at the repository root: #include "gp/region/Region.h".
 function(zv_library target)
-  cmake_parse_arguments(ARG "" "TEST_COST" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_COST;TEST_TIMEOUT" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   set(sources ${all_sources})
@@ -35,16 +35,21 @@ function(zv_library target)
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
     target_compile_definitions(${target}_tests PRIVATE
       ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    # Parameter values are raw bytes for most tables: their index names the case.
-    # TEST_COST: a parallel ctest starts the tests of higher cost first; for libraries whose tests
-    # take far longer than the others, so that they do not start last and hold up the run's end.
     # A test that needs a real X server picks it itself, on a private one: the display a whole
     # run shares is not a place to open windows, since the others' windows and focus changes
     # reach it there.
-    set(properties TIMEOUT 300 ENVIRONMENT ZV_WINDOW_SYSTEM=headless)
+    # TEST_TIMEOUT: seconds before ctest ends a test as hung (default 300), for programs whose
+    # exhaustive tests take minutes under the sanitizers on a busy machine.
+    if(NOT ARG_TEST_TIMEOUT)
+      set(ARG_TEST_TIMEOUT 300)
+    endif()
+    set(properties TIMEOUT ${ARG_TEST_TIMEOUT} ENVIRONMENT ZV_WINDOW_SYSTEM=headless)
+    # TEST_COST: a parallel ctest starts the tests of higher cost first; for libraries whose tests
+    # take far longer than the others, so that they do not start last and hold up the run's end.
     if(ARG_TEST_COST)
       list(APPEND properties COST ${ARG_TEST_COST})
     endif()
+    # Parameter values are raw bytes for most tables: their index names the case.
     gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
   endif()
 

@@ -74,7 +74,9 @@ Outcome runUpdate()
         if (!logic.connectInNormalMode() || !infoOf(logic).updateAvailable || !logic.resetIntoUpdateMode())
             return outcome;
         outcome.started = logic.performUpdate(result);
-        if (!waitUntil([&] { return !logic.isUpdateRunning(); }, kUpdateLimit, yield)) {
+        // A question of the worker polls it 50 times on the auto-advancing clock: asked without a
+        // pause, the main thread would take a core from the worker it waits for.
+        if (!waitUntil([&] { return !logic.isUpdateRunning(); }, kUpdateLimit, [] { boost::this_thread::sleep_for(boost::chrono::milliseconds(1)); })) {
             ADD_FAILURE() << "the update did not end";
             logic.applicationCloseRequest();
             return outcome;
