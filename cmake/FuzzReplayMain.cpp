@@ -22,8 +22,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    // The set-up sees no folders: a target that seeds the first corpus folder it is given would
+    // otherwise write into the regression folder in the source tree.
+    if (LLVMFuzzerInitialize) {
+        int setupArgc = 1;
+        char** setupArgv = argv;
+        LLVMFuzzerInitialize(&setupArgc, &setupArgv);
+    }
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
