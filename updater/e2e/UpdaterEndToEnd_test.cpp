@@ -113,6 +113,15 @@ protected:
         return std::make_unique<UpdaterProcess>(s_server->display(), folder.string(), settings, program);
     }
 
+    // A copy of the program alone in the test's folder: no bundle, no skin folder beside it.
+    std::unique_ptr<UpdaterProcess> startOutsideItsBundle()
+    {
+        fs::path const program = m_folder / "VPQ7Updater";
+        fs::copy_file(UpdaterProcess::kProgram, program);
+        fs::permissions(program, fs::owner_all);
+        return start({}, "updater", program.string());
+    }
+
     static Window window(char const* title = kWindowTitle)
     {
         return xtest::findWindow(s_display, DefaultRootWindow(s_display), title);
@@ -519,10 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Outside its bundle (no bundle, no skin folder) the program takes the skin built into it.
 TEST_F(UpdaterEndToEnd, OutsideItsBundleUsesTheSkinBuiltIntoIt)
 {
-    fs::path const program = m_folder / "VPQ7Updater";
-    fs::copy_file(UpdaterProcess::kProgram, program);
-    fs::permissions(program, fs::owner_all);
-    auto updater = start({}, "updater", program.string());
+    auto updater = startOutsideItsBundle();
     expectPage(kUpdateAvailable);
     EXPECT_TRUE(clickUntilExit(kLeftButton, *updater)); // QUIT
     EXPECT_EQ(updater->waitForExit(20s), 0);
@@ -585,10 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
 // over the copyright.
 TEST_F(UpdaterEndToEnd, TheAboutCardShowsTheWholeVersionAboveTheCopyright)
 {
-    fs::path const program = m_folder / "VPQ7Updater";
-    fs::copy_file(UpdaterProcess::kProgram, program);
-    fs::permissions(program, fs::owner_all);
-    auto updater = start({}, "updater", program.string());
+    auto updater = startOutsideItsBundle();
     expectPage(kUpdateAvailable);
     EXPECT_TRUE(clickUntil(kAboutButton, [&] { return pixel(kAboutCard) == kCardWhite; })) << "the About card did not open";
 
