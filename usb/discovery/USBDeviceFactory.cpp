@@ -25,7 +25,11 @@ bool USBDeviceFactory::initWithDeviceFilter(USBDeviceFilter const& filter, bool 
         m_initialised = false;
         m_osImpl->deInit();
     }
-    m_initialised = m_osImpl->initWithDeviceFilter(filter);
+    bool const started = m_osImpl->initWithDeviceFilter(filter);
+    // A callback that stopped or restarted the factory meanwhile has the last word.
+    if (m_osImpl->wasInterrupted())
+        return started;
+    m_initialised = started;
     if (!keepWatching)
         m_osImpl->deInit();
     return m_initialised;

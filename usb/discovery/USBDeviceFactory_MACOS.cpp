@@ -38,6 +38,10 @@ bool USBDeviceFactory::OSImpl::initWithDeviceFilter(USBDeviceFilter const& filte
 {
     if (filter.m_className.empty())
         return false;
+    // A start from inside a callback of a start still in progress replaces that one.
+    deInit();
+    std::uint64_t const match = m_match;
+    m_interrupted = false;
     iokit::mach_port_t masterPort = 0;
     if (iokit::IOMasterPort(iokit::MACH_PORT_NULL, &masterPort) != iokit::kIOReturnSuccess)
         return false;
@@ -74,6 +78,13 @@ bool USBDeviceFactory::OSImpl::initWithDeviceFilter(USBDeviceFilter const& filte
               == iokit::kIOReturnSuccess;
     if (ok) {
         onDeviceAdded(this, m_firstMatchIterator);
+        if (m_match != match) {
+            // A callback stopped or restarted the factory: that is the match now, if any.
+            m_interrupted = true;
+            cf::CFRelease(matching);
+            iokit::mach_port_deallocate(iokit::mach_task_self(), masterPort);
+            return true;
+        }
         ok = iokit::IOServiceAddMatchingNotification(m_notificationPort, iokit::kIOTerminatedNotification, matching,
                                                      &OSImpl::onDeviceRemoved, this, &m_terminateIterator)
              == iokit::kIOReturnSuccess;
@@ -88,6 +99,7 @@ bool USBDeviceFactory::OSImpl::initWithDeviceFilter(USBDeviceFilter const& filte
 
 void USBDeviceFactory::OSImpl::deInit()
 {
+    ++m_match;
     if (m_notificationPort) {
         cf::CFRunLoopRemoveSource(cf::CFRunLoopGetCurrent(),
                                   iokit::IONotificationPortGetRunLoopSource(m_notificationPort),
@@ -129,6 +141,8 @@ bool USBDeviceFactory::OSImpl::isWanted(iokit::io_service_t service) const
 void USBDeviceFactory::OSImpl::onDeviceAdded(void* refcon, iokit::io_iterator_t iterator)
 {
     auto* self = static_cast<OSImpl*>(refcon);
+    // A callback that stops or restarts the factory releases this iterator: it then yields
+    // nothing more.
     while (iokit::io_service_t service = iokit::IOIteratorNext(iterator)) {
         // The map keeps the iterator's reference; a service seen before already has one.
         auto [entry, inserted] = self->m_seenServices.insert_or_assign(service, false);
@@ -137,8 +151,7 @@ void USBDeviceFactory::OSImpl::onDeviceAdded(void* refcon, iokit::io_iterator_t 
         if (!self->isWanted(service))
             continue;
         entry->second = true;
-        if (self->m_factory.m_deviceAdded)
-            self->m_factory.m_deviceAdded(USBDeviceOSHandle{service}, self->m_filter);
+        self->report(self->m_factory.m_deviceAdded, service);
     }
 }
 
@@ -146,15 +159,28 @@ void USBDeviceFactory::OSImpl::onDeviceRemoved(void* refcon, iokit::io_iterator_
 {
     auto* self = static_cast<OSImpl*>(refcon);
     while (iokit::io_service_t service = iokit::IOIteratorNext(iterator)) {
+        // Out of the map before the callback, which may stop or restart the factory; the
+        // iterator's reference keeps the service until the end.
         if (auto entry = self->m_seenServices.find(service); entry != self->m_seenServices.end()) {
-            if (entry->second && self->m_factory.m_deviceRemoved)
-                self->m_factory.m_deviceRemoved(USBDeviceOSHandle{service}, self->m_filter);
-            iokit::IOObjectRelease(service);
+            bool const accepted = entry->second;
             self->m_seenServices.erase(entry);
+            if (accepted)
+                self->report(self->m_factory.m_deviceRemoved, service);
+            iokit::IOObjectRelease(service); // the map's reference
         }
         HIDDevice::OSImpl::forget(service);
         iokit::IOObjectRelease(service);
     }
+}
+
+void USBDeviceFactory::OSImpl::report(Callback const& callback, iokit::io_service_t service)
+{
+    if (!callback)
+        return;
+    // Copies: the callback may restart the factory (a new filter) or replace the callbacks.
+    Callback const call = callback;
+    USBDeviceFilter const filter = m_filter;
+    call(USBDeviceOSHandle{service}, filter);
 }
 
 void USBDeviceFactory::OSImpl::dropTerminated(iokit::io_iterator_t iterator)

@@ -2,29 +2,21 @@
 
 namespace platform::foundation {
 
-std::string CFRunLoopSource::mode() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_mode;
-}
-
-CFRunLoopRef CFRunLoopGetCurrent() { return &RunLoop::main(); }
+CFRunLoopRef CFRunLoopGetCurrent() { return &RunLoop::current(); }
 
 void CFRunLoopAddSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, char const* mode)
 {
     if (!runLoop || !source || !mode)
         return;
-    std::lock_guard lock(source->m_mutex);
-    source->m_mode = mode;
+    runLoop->addSource(source->shared_from_this(), mode);
 }
 
 void CFRunLoopRemoveSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, char const* mode)
 {
     if (!runLoop || !source || !mode)
         return;
-    std::lock_guard lock(source->m_mutex);
-    if (source->m_mode == mode)
-        source->m_mode.clear();
+    if (source->runLoop().get() == runLoop && source->mode() == mode)
+        runLoop->removeSource(*source);
 }
 
 } // namespace platform::foundation

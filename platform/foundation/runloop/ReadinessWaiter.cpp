@@ -10,16 +10,10 @@ namespace platform::foundation {
 
 ReadinessWaiter::ReadinessWaiter(std::function<void(int id)> ready)
     : m_ready(std::move(ready))
-    , m_controlFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
-ReadinessWaiter::~ReadinessWaiter()
-{
-    stopThread();
-    if (m_controlFd >= 0)
-        ::close(m_controlFd);
-}
+ReadinessWaiter::~ReadinessWaiter() { stopThread(); }
 
 std::uint64_t ReadinessWaiter::changedLocked()
 {
@@ -28,18 +22,23 @@ std::uint64_t ReadinessWaiter::changedLocked()
     return ++m_generation;
 }
 
-void ReadinessWaiter::watch(int id, int fd)
+bool ReadinessWaiter::watch(int id, int fd)
 {
     std::lock_guard lifecycle(m_lifecycle);
-    {
-        std::lock_guard lock(m_mutex);
-        m_watched[id] = Watched{fd};
-        changedLocked();
-    }
     if (!m_thread.joinable()) {
+        // Without it a change could not interrupt the poll, and unwatch would wait for ever.
+        int const controlFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (controlFd < 0)
+            return false;
+        std::lock_guard lock(m_mutex);
+        m_controlFd = controlFd;
         m_stop = false;
         m_thread = std::thread([this] { run(); });
     }
+    std::lock_guard lock(m_mutex);
+    m_watched[id] = Watched{fd};
+    changedLocked();
+    return true;
 }
 
 void ReadinessWaiter::unwatch(int id)
@@ -63,7 +62,7 @@ void ReadinessWaiter::rearm(int id)
 {
     std::lock_guard lock(m_mutex);
     auto it = m_watched.find(id);
-    if (it == m_watched.end() || it->second.armed)
+    if (it == m_watched.end() || it->second.armed || it->second.ended)
         return;
     it->second.armed = true;
     changedLocked();
@@ -79,6 +78,9 @@ void ReadinessWaiter::stopThread()
         changedLocked();
     }
     m_thread.join();
+    std::lock_guard lock(m_mutex);
+    ::close(m_controlFd);
+    m_controlFd = -1; // a late rearm writes nowhere, never to a descriptor that reuses the number
 }
 
 void ReadinessWaiter::run()
@@ -99,7 +101,7 @@ void ReadinessWaiter::run()
             for (auto const& [id, watched] : m_watched) {
                 if (!watched.armed)
                     continue;
-                fds.push_back(pollfd{watched.fd, POLLIN, 0});
+                fds.push_back(pollfd{watched.fd, POLLIN | POLLRDHUP, 0});
                 ids.push_back(id);
             }
             m_polledGeneration = m_generation;
@@ -108,7 +110,8 @@ void ReadinessWaiter::run()
         if (::poll(fds.data(), fds.size(), -1) <= 0)
             continue;
         for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP)))
+            short const revents = fds[i].revents;
+            if (!(revents & (POLLIN | POLLERR | POLLHUP | POLLRDHUP | POLLNVAL)))
                 continue;
             {
                 std::lock_guard lock(m_mutex);
@@ -116,6 +119,7 @@ void ReadinessWaiter::run()
                 if (it == m_watched.end() || !it->second.armed)
                     continue;
                 it->second.armed = false;
+                it->second.ended = (revents & (POLLHUP | POLLRDHUP | POLLNVAL)) != 0;
             }
             m_ready(ids[i]);
         }

@@ -2,8 +2,10 @@
 // Waits, on a thread of its own, until file descriptors have input, and reports which. It never
 // reads them: the owner (the run loop) reads them on its own thread, so whatever reacts to the
 // input runs there. A descriptor reported ready is not watched again until it is re-armed, so
-// the thread does not spin while the owner has yet to read. The thread runs only while
-// something is watched.
+// the thread does not spin while the owner has yet to read. A descriptor that has hung up
+// (POLLHUP, POLLRDHUP) or was closed before its unwatch (POLLNVAL) is reported once more and then
+// never polled again, since poll would report it at once every time. The thread, and the eventfd
+// that interrupts its poll, exist only while something is watched.
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,18 +24,21 @@ public:
     ReadinessWaiter(ReadinessWaiter const&) = delete;
     ReadinessWaiter& operator=(ReadinessWaiter const&) = delete;
 
-    // Any thread. The caller keeps fd open until unwatch has returned.
-    void watch(int id, int fd);
+    // Any thread. The caller keeps fd open until unwatch has returned. False when the thread
+    // cannot be started (no eventfd to be had): nothing is watched then.
+    bool watch(int id, int fd);
     // Any thread; when it returns, the thread no longer polls the descriptor and reports it no
     // more.
     void unwatch(int id);
-    // Any thread: watch a descriptor reported ready again.
+    // Any thread: watch a descriptor reported ready again (not one that has hung up or was
+    // closed).
     void rearm(int id);
 
 private:
     struct Watched {
         int fd;
         bool armed = true;
+        bool ended = false; // hung up or closed: never armed again
     };
 
     void run();
@@ -49,7 +54,7 @@ private:
     std::uint64_t m_generation = 0;        // changes made
     std::uint64_t m_polledGeneration = 0;  // changes the thread's poll set reflects
     bool m_stop = false;
-    int m_controlFd = -1; // an eventfd that interrupts the thread's poll
+    int m_controlFd = -1; // an eventfd that interrupts the thread's poll, while it runs
     std::thread m_thread;
 };
 

@@ -35,8 +35,40 @@ RunLoopTimer::RunLoopTimer(TimePoint fireDate, std::function<void()> action)
 {
 }
 
-RunLoop::RunLoop()
-    : m_waiter([this](int id) {
+RunLoopSource::RunLoopSource(std::function<void()> perform, std::function<void()> firstTurn)
+    : m_perform(std::move(perform))
+    , m_firstTurn(std::move(firstTurn))
+{
+}
+
+void RunLoopSource::signal()
+{
+    if (std::shared_ptr<RunLoop> loop = runLoop())
+        loop->signalSource(*this);
+}
+
+void RunLoopSource::invalidate()
+{
+    if (std::shared_ptr<RunLoop> loop = runLoop())
+        loop->removeSource(*this);
+}
+
+std::shared_ptr<RunLoop> RunLoopSource::runLoop() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loop.lock();
+}
+
+std::string RunLoopSource::mode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mode;
+}
+
+RunLoop::RunLoop(bool isMain)
+    : m_isMain(isMain)
+    , m_thread(std::this_thread::get_id())
+    , m_waiter([this](int id) {
         {
             std::lock_guard lock(m_mutex);
             auto it = m_readables.find(id);
@@ -51,8 +83,22 @@ RunLoop::RunLoop()
 
 RunLoop& RunLoop::main()
 {
-    static RunLoop s_main;
-    return s_main;
+    static std::shared_ptr<RunLoop> const s_main(new RunLoop(true));
+    return *s_main;
+}
+
+RunLoop& RunLoop::current()
+{
+    if (isMainThread())
+        return main();
+    thread_local std::shared_ptr<RunLoop> const t_loop(new RunLoop(false));
+    return *t_loop;
+}
+
+bool RunLoop::onOwnThread() const
+{
+    // The main loop may be made first on another thread; it belongs to the main thread all the same.
+    return m_isMain ? isMainThread() : std::this_thread::get_id() == m_thread;
 }
 
 void RunLoop::addTimer(std::shared_ptr<RunLoopTimer> const& timer, std::string const& mode)
@@ -85,6 +131,82 @@ void RunLoop::perform(std::function<void()> call, std::string const& mode)
     wakeFromOtherThread();
 }
 
+void RunLoop::addSource(std::shared_ptr<RunLoopSource> const& source, std::string const& mode)
+{
+    if (!source)
+        return;
+    if (std::shared_ptr<RunLoop> const previous = source->runLoop())
+        previous->removeSource(*source);
+    {
+        std::lock_guard lock(m_mutex);
+        m_sources.push_back({source, mode});
+        std::lock_guard sourceLock(source->m_mutex);
+        source->m_loop = weak_from_this();
+        source->m_mode = mode;
+    }
+    wakeFromOtherThread(); // its first turn is due
+}
+
+void RunLoop::removeSource(RunLoopSource& source)
+{
+    std::lock_guard lock(m_mutex);
+    if (!std::erase_if(m_sources, [&](SourceEntry const& e) { return e.source.get() == &source; }))
+        return;
+    std::lock_guard sourceLock(source.m_mutex);
+    source.m_loop.reset();
+    source.m_mode.clear();
+}
+
+void RunLoop::signalSource(RunLoopSource const& source)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_sources.begin(), m_sources.end(), [&](SourceEntry const& e) { return e.source.get() == &source; });
+        if (it == m_sources.end())
+            return;
+        it->signalled = true;
+    }
+    wakeFromOtherThread();
+}
+
+void RunLoop::turnSources(std::string const& mode)
+{
+    // One at a time: a first turn may add or remove sources.
+    for (;;) {
+        std::shared_ptr<RunLoopSource> source;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = std::find_if(m_sources.begin(), m_sources.end(),
+                                   [&](SourceEntry const& e) { return !e.turned && runsIn(e.mode, mode); });
+            if (it == m_sources.end())
+                return;
+            it->turned = true;
+            source = it->source;
+        }
+        if (source->m_firstTurn)
+            source->m_firstTurn();
+    }
+}
+
+bool RunLoop::performSources(std::string const& mode)
+{
+    bool handled = false;
+    for (;;) {
+        std::shared_ptr<RunLoopSource> source; // alive even if it is removed while it performs
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = std::find_if(m_sources.begin(), m_sources.end(),
+                                   [&](SourceEntry const& e) { return e.signalled && runsIn(e.mode, mode); });
+            if (it == m_sources.end())
+                return handled;
+            it->signalled = false;
+            source = it->source;
+        }
+        source->m_perform();
+        handled = true;
+    }
+}
+
 int RunLoop::addFileDescriptor(int fd, std::function<void()> onReadable, std::string const& mode)
 {
     int id = 0;
@@ -93,15 +215,21 @@ int RunLoop::addFileDescriptor(int fd, std::function<void()> onReadable, std::st
         id = m_nextReadable++;
         m_readables.emplace(id, Readable{std::make_shared<std::function<void()>>(std::move(onReadable)), mode});
     }
-    m_waiter.watch(id, fd);
-    return id;
+    if (m_waiter.watch(id, fd))
+        return id;
+    std::lock_guard lock(m_mutex);
+    m_readables.erase(id);
+    return 0;
 }
 
 void RunLoop::removeFileDescriptor(int id)
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_readables.erase(id);
+        // The handler runs on the loop's thread: there it has either returned or is the caller.
+        if (!onOwnThread())
+            m_readableDone.wait(lock, [&] { return std::find(m_runningReadables.begin(), m_runningReadables.end(), id) == m_runningReadables.end(); });
     }
     // Not under m_mutex: the waiter's report takes it.
     m_waiter.unwatch(id);
@@ -122,8 +250,14 @@ bool RunLoop::readReadable(std::string const& mode)
             it->second.ready = false;
             id = it->first;
             onReadable = it->second.onReadable; // alive even if it removes itself
+            m_runningReadables.push_back(id);
         }
         (*onReadable)();
+        {
+            std::lock_guard lock(m_mutex);
+            m_runningReadables.erase(std::find(m_runningReadables.begin(), m_runningReadables.end(), id));
+        }
+        m_readableDone.notify_all();
         m_waiter.rearm(id);
         handled = true;
     }
@@ -174,9 +308,9 @@ void RunLoop::wake()
 
 void RunLoop::wakeFromOtherThread()
 {
-    // On the main thread the loop is not waiting: it looks at its calls and timers again before
+    // On its own thread the loop is not waiting: it looks at its calls and timers again before
     // it next waits. Waking it anyway would cost a second turn, and a syscall, on every tick.
-    if (!isMainThread())
+    if (!onOwnThread())
         wake();
 }
 
@@ -211,6 +345,8 @@ bool RunLoop::hasPending(std::string const& mode)
 {
     std::lock_guard lock(m_mutex);
     return std::any_of(m_calls.begin(), m_calls.end(), [&](Call const& c) { return runsIn(c.mode, mode); })
+           || std::any_of(m_sources.begin(), m_sources.end(),
+                          [&](SourceEntry const& e) { return (e.signalled || !e.turned) && runsIn(e.mode, mode); })
            || std::any_of(m_readables.begin(), m_readables.end(),
                           [&](auto const& r) { return r.second.ready && runsIn(r.second.mode, mode); });
 }
@@ -278,7 +414,9 @@ RunLoop::Result RunLoop::runMode(std::string const& mode, std::optional<TimePoin
             m_stopRequests.fetch_sub(1);
             return Result::Stopped;
         }
+        turnSources(mode);
         bool handled = performPosted(mode);
+        handled = performSources(mode) || handled;
         handled = readReadable(mode) || handled;
         handled = fireDueTimer(mode) || handled;
         if (IRunLoopEventSource* source = m_source.load())

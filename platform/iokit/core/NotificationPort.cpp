@@ -8,7 +8,13 @@ namespace platform::iokit {
 IONotificationPortRef core::makeNotificationPort()
 {
     core::Registry::instance().countOther(+1);
-    return new IONotificationPort;
+    auto* port = new IONotificationPort;
+    // The port is only a key to the registry here, never read: the source leaves its loop before
+    // the port is freed.
+    port->source = std::make_shared<platform::foundation::CFRunLoopSource>(
+        [port] { core::Registry::instance().deliver(port); },
+        [port] { core::Registry::instance().served(port); });
+    return port;
 }
 
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort)
@@ -24,6 +30,7 @@ void IONotificationPortDestroy(IONotificationPortRef port)
         return;
     if (port->notifier)
         IODeregisterForSystemPower(&port->notifier);
+    port->source->invalidate();
     core::Registry::instance().removeNotifications(port);
     delete port;
     core::Registry::instance().countOther(-1);
@@ -31,7 +38,7 @@ void IONotificationPortDestroy(IONotificationPortRef port)
 
 platform::foundation::CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef port)
 {
-    return port ? &port->source : nullptr;
+    return port ? port->source.get() : nullptr;
 }
 
 } // namespace platform::iokit

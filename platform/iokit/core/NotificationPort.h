@@ -1,7 +1,8 @@
 #pragma once
 // The notification port of the IOKit stand-in. Matching notifications made through it are kept
-// by the registry (core/Registry.h) and delivered in the mode of the port's run-loop source; a
-// system power registration keeps its callback here and is delivered the same way.
+// by the registry (core/Registry.h) and delivered when the port's run-loop source is performed:
+// on the thread of the loop it was added to, in its mode. A system power registration keeps its
+// callback here and is delivered on the same loop, in the same mode.
 
 #include "platform/foundation/runloop/CFRunLoop.h"
 #include "platform/iokit/IOKitLib.h"
@@ -9,7 +10,8 @@
 namespace platform::iokit {
 
 struct IONotificationPort {
-    platform::foundation::CFRunLoopSource source;
+    // Made with the port and invalidated when it is destroyed.
+    std::shared_ptr<platform::foundation::CFRunLoopSource> source;
     // The system power registration made through the port; notifier 0 when there is none.
     void* refcon = nullptr;
     IOServiceInterestCallback callback = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/runloop/RunLoop.h"
 
+#include <algorithm>
 #include <set>
 
 namespace platform::iokit::core {
@@ -30,15 +31,15 @@ bool Criteria::matches(backend::Node const& node) const
 
 void Registry::sync()
 {
-    std::vector<Delivery> deliveries;
+    Signals sources;
     {
         std::lock_guard<std::mutex> syncLock(m_syncMutex);
-        deliveries = syncLocked();
+        sources = syncLocked();
     }
-    post(deliveries);
+    signal(sources);
 }
 
-std::vector<Registry::Delivery> Registry::syncLocked()
+Registry::Signals Registry::syncLocked()
 {
     std::vector<backend::Node> nodes = currentBus().nodes();
 
@@ -66,14 +67,14 @@ std::vector<Registry::Delivery> Registry::syncLocked()
         it = m_attachedByKey.erase(it);
     }
 
-    std::vector<Delivery> deliveries;
+    // Copies of the sources, signalled outside the lock: a port may be destroyed meanwhile.
+    Signals sources;
     for (io_iterator_t iterator : std::set<io_iterator_t>(notified.begin(), notified.end())) {
-        std::string mode = m_notifications.at(iterator).port->source.mode();
-        // A port outside any run loop keeps its services in the iterator until it is read.
-        if (!mode.empty())
-            deliveries.push_back({iterator, std::move(mode)});
+        Notification& notification = m_notifications.at(iterator);
+        notification.pending = true;
+        sources.push_back(notification.port->source);
     }
-    return deliveries;
+    return sources;
 }
 
 void Registry::offerLocked(io_service_t id, Service& service, bool firstMatch, std::vector<io_iterator_t>& notified)
@@ -87,22 +88,36 @@ void Registry::offerLocked(io_service_t id, Service& service, bool firstMatch, s
     }
 }
 
-void Registry::post(std::vector<Delivery> const& deliveries)
+void Registry::signal(Signals const& sources)
 {
-    for (auto const& delivery : deliveries) {
-        platform::foundation::RunLoop::main().perform(
-            [iterator = delivery.iterator] { Registry::instance().deliver(iterator); }, delivery.mode);
-    }
+    for (auto const& source : sources)
+        source->signal();
 }
 
-void Registry::deliver(io_iterator_t iterator)
+void Registry::deliver(IONotificationPortRef port)
+{
+    std::vector<io_iterator_t> due;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [iterator, notification] : m_notifications) {
+            if (notification.port == port && notification.pending) {
+                notification.pending = false;
+                due.push_back(iterator);
+            }
+        }
+    }
+    for (io_iterator_t iterator : due)
+        deliverTo(iterator);
+}
+
+void Registry::deliverTo(io_iterator_t iterator)
 {
     IOServiceMatchingCallback callback = nullptr;
     void* refcon = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_notifications.find(iterator);
-        // Ended since the listing: its owner has stopped and wants no more calls.
+        // Ended since the listing, perhaps by an earlier callback: its owner wants no more calls.
         if (it == m_notifications.end() || !it->second.callback)
             return;
         callback = it->second.callback;
@@ -111,17 +126,24 @@ void Registry::deliver(io_iterator_t iterator)
     callback(refcon, iterator);
 }
 
+void Registry::served(IONotificationPortRef port)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_servedPorts.insert(port);
+    }
+    updateWatch();
+}
+
 io_iterator_t Registry::addNotification(IONotificationPortRef port, bool firstMatch, Criteria criteria,
                                         IOServiceMatchingCallback callback, void* refcon)
 {
-    // Watching starts before the listing, so that nothing that arrives in between is missed.
-    setWatching(true);
-    std::vector<Delivery> deliveries;
+    Signals sources;
     io_iterator_t iterator = 0;
     {
         std::lock_guard<std::mutex> syncLock(m_syncMutex);
         if (firstMatch)
-            deliveries = syncLocked();
+            sources = syncLocked();
         std::lock_guard<std::mutex> lock(m_mutex);
         std::deque<io_service_t> found;
         if (firstMatch) {
@@ -136,7 +158,8 @@ io_iterator_t Registry::addNotification(IONotificationPortRef port, bool firstMa
         m_iterators.emplace(iterator, std::move(found));
         m_notifications.emplace(iterator, Notification{port, firstMatch, std::move(criteria), callback, refcon});
     }
-    post(deliveries);
+    signal(sources);
+    // Only a port already served watches at once; any other waits for its loop's first turn.
     updateWatch();
     return iterator;
 }
@@ -146,27 +169,32 @@ void Registry::removeNotifications(IONotificationPortRef port)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::erase_if(m_notifications, [port](auto const& entry) { return entry.second.port == port; });
+        m_servedPorts.erase(port);
     }
     updateWatch();
 }
 
 void Registry::updateWatch()
 {
-    bool wanted = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        wanted = !m_notifications.empty();
-    }
-    setWatching(wanted);
-}
-
-void Registry::setWatching(bool on)
-{
-    std::lock_guard<std::mutex> watchLock(m_watchMutex);
-    if (on && !m_watch)
+        std::lock_guard<std::mutex> watchLock(m_watchMutex);
+        bool wanted = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            wanted = std::any_of(m_notifications.begin(), m_notifications.end(),
+                                 [&](auto const& entry) { return m_servedPorts.count(entry.second.port) != 0; });
+        }
+        if (wanted == m_watching)
+            return;
+        m_watching = wanted;
+        if (!wanted) {
+            m_watch.reset();
+            return;
+        }
         m_watch = currentBus().watch([] { Registry::instance().sync(); });
-    else if (!on)
-        m_watch.reset();
+    }
+    // After the start: what came while nothing watched.
+    sync();
 }
 
 std::optional<backend::Node> Registry::attachedNode(io_service_t service)

@@ -3,13 +3,25 @@
 // live while their back-end entry is attached or a caller holds a reference; iterators and
 // connections until they are released. One numbering for all of them, never reused.
 //
-// Matching notifications: while any is registered the bus is watched, and every listing
-// (whoever asks for it) hands the services that arrived or terminated since the last one to the
-// notifications that want them; each such notification's callback then runs from the main run
-// loop, in the mode its port's source was added in, unless it has ended by then.
+// Matching notifications: every listing (whoever asks for it, from any thread) hands the services
+// that arrived or terminated since the last one to the notifications that want them and signals
+// their ports' run-loop sources; each such notification's callback then runs when its port's
+// source is performed, on the thread of the loop the source is in (the thread that made the
+// notification, in the discovery code), unless it has ended by then. A port in no loop, or in a
+// loop that never runs, keeps the services in its iterators until they are read.
+//
+// The bus is watched only while some notification's port is served: its source's loop has
+// turned with it (RunLoopSource's first turn). A one-shot scan, which adds its source and takes
+// it out again before its loop turns, therefore never starts a watch, and the watch (with its
+// descriptor and helper thread) ends with the last served notification. A watch that starts
+// lists the bus once, so that nothing that came since the registrations is missed. The watch's
+// own reports come from the main run loop (Backend.h): later changes are seen while the main
+// thread runs its loop.
 
 #include "platform/iokit/Backend.h"
 #include "platform/iokit/IOKitLib.h"
+
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <atomic>
 #include <cstddef>
@@ -17,6 +29,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +59,11 @@ public:
                                   IOServiceMatchingCallback callback, void* refcon);
     // Ends every notification of the port (before the port is freed).
     void removeNotifications(IONotificationPortRef port);
+    // The port's run-loop source, on its loop's thread: `deliver` runs the callbacks of the
+    // port's notifications that have services waiting; `served` (its first turn) starts the
+    // watch if none stands.
+    void deliver(IONotificationPortRef port);
+    void served(IONotificationPortRef port);
 
     // A copy of a service's entry; nothing for an unknown or terminated service.
     std::optional<backend::Node> attachedNode(io_service_t service);
@@ -70,33 +88,33 @@ private:
         int references = 0;
     };
 
-    struct Delivery {
-        io_iterator_t iterator;
-        std::string mode;
-    };
+    using Signals = std::vector<std::shared_ptr<platform::foundation::RunLoopSource>>;
     struct Notification {
         IONotificationPortRef port;
         bool firstMatch;
         Criteria criteria;
         IOServiceMatchingCallback callback;
         void* refcon;
+        bool pending = false; // services offered since its port last delivered
     };
 
     void dropIfUnused(std::map<io_service_t, Service>::iterator it);
     // Under m_mutex: gives a service to the notifications of the kind that want it and adds
     // their iterators to `notified`.
     void offerLocked(io_service_t id, Service& service, bool firstMatch, std::vector<io_iterator_t>& notified);
-    // Lists the bus (m_syncMutex held) and returns the callbacks to post.
-    std::vector<Delivery> syncLocked();
-    static void post(std::vector<Delivery> const& deliveries);
-    // Runs a notification's callback if it is still registered (main run loop).
-    void deliver(io_iterator_t iterator);
-    // Starts or stops watching the bus as notifications come and go. Outside m_mutex.
+    // Lists the bus (m_syncMutex held) and returns the sources to signal.
+    Signals syncLocked();
+    static void signal(Signals const& sources);
+    // Runs a notification's callback if it is still registered (its port's loop's thread).
+    void deliverTo(io_iterator_t iterator);
+    // Starts or stops watching the bus as served notifications come and go, deciding and acting
+    // under m_watchMutex so that concurrent changes cannot leave a served notification without a
+    // watch; lists the bus after a start. Outside m_mutex and m_syncMutex.
     void updateWatch();
-    void setWatching(bool on);
 
-    std::mutex m_watchMutex; // starts and stops of the watch
-    std::unique_ptr<backend::BusWatch> m_watch;
+    std::mutex m_watchMutex; // taken before m_syncMutex and m_mutex
+    bool m_watching = false;
+    std::unique_ptr<backend::BusWatch> m_watch; // null when the bus cannot tell
 
     std::mutex m_syncMutex; // one listing at a time, so an older listing never undoes a newer one
     std::mutex m_mutex;
@@ -106,6 +124,7 @@ private:
     std::map<io_iterator_t, std::deque<io_service_t>> m_iterators;
     std::map<io_connect_t, std::shared_ptr<backend::UserClient>> m_connections;
     std::map<io_iterator_t, Notification> m_notifications; // by their iterator
+    std::set<IONotificationPortRef> m_servedPorts;          // until the port is destroyed
     std::atomic<long> m_others{0};
 };
 

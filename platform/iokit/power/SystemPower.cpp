@@ -59,11 +59,12 @@ long postSystemPowerMessage(natural_t messageType)
     std::lock_guard lock(s_mutex);
     long const id = s_nextId++;
     for (auto const& [notifier, port] : s_ports) {
-        std::string const mode = port->source.mode();
-        if (mode.empty())
+        std::shared_ptr<foundation::RunLoop> const loop = port->source->runLoop();
+        std::string const mode = port->source->mode();
+        if (!loop || mode.empty())
             continue;
         io_object_t const n = notifier;
-        foundation::RunLoop::main().perform(
+        loop->perform(
             [n, messageType, id] {
                 IONotificationPort* target = nullptr;
                 {

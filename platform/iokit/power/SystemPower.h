@@ -2,8 +2,8 @@
 // IOKit's system power notifications (IORegisterForSystemPower and friends). Linux offers no
 // such notice without a session bus, so the notices come from postSystemPowerMessage, which a
 // test (or a future logind watcher) calls. A message is delivered to every registration whose
-// port's run-loop source is in the main run loop (CFRunLoopAddSource with
-// IONotificationPortGetRunLoopSource, IOKitLib.h), on the main thread, while the loop runs in
+// port's run-loop source is in a run loop (CFRunLoopAddSource with
+// IONotificationPortGetRunLoopSource, IOKitLib.h), on that loop's thread, while the loop runs in
 // the source's mode. The port is freed with IONotificationPortDestroy.
 
 #include "platform/iokit/IOKitLib.h"

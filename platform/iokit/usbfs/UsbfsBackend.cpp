@@ -134,7 +134,8 @@ std::string keyOf(libusb_device* device)
 
 // Arrivals and departures of USB devices as udev announces them (after its rules have run, so
 // that a new device node is ready to open). The monitor's socket is read by the main run loop;
-// the messages only say that the listing may have changed.
+// the messages only say that the listing may have changed. The socket is closed when the watch
+// ends, after the run loop has let go of it.
 class Watch final : public backend::BusWatch {
 public:
     explicit Watch(std::function<void()> changed)
@@ -153,8 +154,8 @@ public:
                 udev_monitor_unref(monitor);
             return;
         }
-        // Shared with the reader, which may still run on the main thread while another thread
-        // ends the watch.
+        // Shared with the reader's closure, which the main run loop may let go of only after the
+        // watch has ended on another thread.
         auto shared = std::shared_ptr<udev_monitor>(monitor, &udev_monitor_unref);
         m_monitor = shared;
         m_readable = platform::foundation::RunLoop::main().addFileDescriptor(
@@ -166,6 +167,10 @@ public:
                 changed();
             },
             platform::foundation::kCFRunLoopCommonModes);
+        if (!m_readable) {
+            reportFailure("the run loop cannot wait for its socket");
+            m_monitor.reset();
+        }
     }
     ~Watch() override
     {
@@ -176,7 +181,8 @@ public:
     Watch& operator=(Watch const&) = delete;
 
 private:
-    // Once per process: every scan starts a watch, and the reason does not change.
+    // Once per process: a watch starts again whenever a watching factory starts, and the reason
+    // does not change.
     static void reportFailure(char const* reason)
     {
         static std::once_flag s_reported;
@@ -186,7 +192,8 @@ private:
         });
     }
 
-    // Keeps the socket open until the run loop no longer watches it.
+    // Keeps the socket open until the run loop no longer watches it (removeFileDescriptor waits
+    // for a read in progress on the main thread).
     std::shared_ptr<udev_monitor> m_monitor;
     int m_readable = 0;
 };
