@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <ostream>
 
 using namespace ZV::ZHL2;
 namespace iokit = platform::iokit;
@@ -104,6 +106,52 @@ TEST_F(WatchingUsbfs, NothingIsReportedAfterTheStop)
                                                   platform::darwin::now(), false);
     EXPECT_EQ(recorder.added.size(), 1u);
     EXPECT_TRUE(recorder.removed.empty());
+}
+
+// Entries of a /proc folder: the process's open descriptors or its threads.
+std::size_t entries(char const* folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+struct Resources {
+    std::size_t descriptors = entries("/proc/self/fd");
+    std::size_t threads = entries("/proc/self/task");
+    bool operator==(Resources const&) const = default;
+};
+
+void PrintTo(Resources const& r, std::ostream* out) { *out << r.descriptors << " descriptors, " << r.threads << " threads"; }
+
+TEST_F(WatchingUsbfs, ScansOpenNoWatchAndAStoppedWatchLeavesNoDescriptorOrThreadBehind)
+{
+    m_usbfs.add(vireo(u"present"), 2);
+    auto scan = [] {
+        std::optional<Resources> during;
+        USBDeviceFactory oneShot;
+        oneShot.setCallbacks([&](USBDeviceOSHandle const&, USBDeviceFilter const&) { during.emplace(); }, {});
+        EXPECT_TRUE(oneShot.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, false));
+        return during;
+    };
+    scan(); // the first listing opens what the bus keeps (libusb's context)
+    Resources const before;
+    for (int i = 0; i < 20; ++i) {
+        std::optional<Resources> const during = scan();
+        ASSERT_TRUE(during) << "the device was not found";
+        ASSERT_EQ(*during, before) << "a one-shot scan opened a watch";
+    }
+    EXPECT_EQ(Resources(), before) << "after 20 scans";
+
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    platform::foundation::RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode,
+                                                  platform::darwin::now(), false);
+    Resources const watching;
+    EXPECT_GT(watching.descriptors, before.descriptors) << "the watch's socket";
+    EXPECT_GT(watching.threads, before.threads) << "the thread that waits for it";
+    factory.deInit();
+    EXPECT_EQ(Resources(), before) << "after the watch";
 }
 
 } // namespace

@@ -1,16 +1,22 @@
 #include "platform/foundation/runloop/RunLoop.h"
 
+#include "platform/darwin/test/WaitUntil.h"
 #include "platform/foundation/runloop/test/VirtualTimeTest.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
 
 using namespace platform::foundation;
+using platform::darwin::test::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -228,6 +234,128 @@ TEST_F(RunLoopTest, ObserversRunBeforeWaitingAndCanBeRemoved)
     int const before = calls;
     m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 5ms, false);
     EXPECT_EQ(calls, before);
+}
+
+TEST_F(RunLoopDescriptorTest, ARemovalOffTheLoopsThreadWaitsForTheHandlerInProgress)
+{
+    // The remover starts while the handler runs; the handler then gives the removal time to
+    // return early, which it must not: the caller may close the descriptor once it returns.
+    std::atomic<bool> inHandler{false}, removing{false}, removed{false}, removedDuringHandler{false};
+    int id = 0;
+    id = m_loop.addFileDescriptor(m_pipe[0], [&] {
+        reader(16)();
+        inHandler = true;
+        waitUntil([&] { return removing.load(); });
+        removedDuringHandler = waitUntil([&] { return removed.load(); }, 100ms);
+    }, kCFRunLoopDefaultMode);
+    std::thread remover([&] {
+        waitUntil([&] { return inHandler.load(); });
+        removing = true;
+        m_loop.removeFileDescriptor(id);
+        removed = true;
+    });
+    send("x");
+    EXPECT_TRUE(runUntilCalls(1));
+    remover.join();
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(removedDuringHandler) << "the removal returned while the handler still ran";
+}
+
+TEST_F(RunLoopDescriptorTest, AHandlerMayRemoveItsOwnDescriptor)
+{
+    int id = 0;
+    id = m_loop.addFileDescriptor(m_pipe[0], [&] {
+        reader(16)();
+        m_loop.removeFileDescriptor(id); // must not wait for itself
+    }, kCFRunLoopDefaultMode);
+    send("x");
+    EXPECT_TRUE(runUntilCalls(1));
+    send("y");
+    m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 100ms, false);
+    EXPECT_EQ(m_read, "x");
+}
+
+TEST_F(RunLoopDescriptorTest, AtHangUpTheHandlerRunsOnceMoreAndThenNoMore)
+{
+    int const id = m_loop.addFileDescriptor(m_pipe[0], [&] {
+        // Reads everything up to the end, as a handler must at hang-up.
+        char buffer[16];
+        while (::read(m_pipe[0], buffer, sizeof buffer) > 0) {
+        }
+        ++m_calls;
+    }, kCFRunLoopDefaultMode);
+    send("last words");
+    ::close(m_pipe[1]);
+    m_pipe[1] = -1;
+    EXPECT_TRUE(runUntilCalls(1));
+    // Many turns in real time: at the end of the file the descriptor stays readable for ever.
+    auto const end = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < end)
+        m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 1ms, false);
+    m_loop.removeFileDescriptor(id);
+    EXPECT_EQ(m_calls, 1);
+}
+
+TEST_F(RunLoopDescriptorTest, ADescriptorClosedBeforeItsRemovalIsReportedOnceAndThenNotPolled)
+{
+    int other[2]; // made first, so that it does not take the closed one's number
+    ASSERT_EQ(::pipe(other), 0);
+    int const closed = m_loop.addFileDescriptor(m_pipe[0], reader(16), kCFRunLoopDefaultMode);
+    ::close(m_pipe[0]);
+    m_pipe[0] = -1;
+    // Another descriptor makes the helper thread poll its set again, the closed one in it.
+    int const watched = m_loop.addFileDescriptor(other[0], [] {}, kCFRunLoopDefaultMode);
+    EXPECT_TRUE(runUntilCalls(1)) << "the closed descriptor was not reported";
+
+    // Half a second of real time in which nothing happens: the process should use no CPU.
+    timespec before{}, after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    auto const end = std::chrono::steady_clock::now() + 500ms;
+    while (std::chrono::steady_clock::now() < end)
+        m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 50ms, false);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    auto const cpu = std::chrono::seconds(after.tv_sec - before.tv_sec) + std::chrono::nanoseconds(after.tv_nsec - before.tv_nsec);
+    EXPECT_LT(cpu, 50ms) << "the helper thread spins on the closed descriptor";
+    EXPECT_EQ(m_calls, 1);
+
+    m_loop.removeFileDescriptor(watched);
+    m_loop.removeFileDescriptor(closed);
+    ::close(other[0]);
+    ::close(other[1]);
+}
+
+TEST(RunLoopWithoutEventfd, AddingADescriptorFailsAndNothingWaits)
+{
+    // A thread's own loop, on a process that has no descriptor left for the helper's eventfd.
+    rlimit const saved = [] { rlimit l{}; getrlimit(RLIMIT_NOFILE, &l); return l; }();
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::dup(pipeFds[0])) >= 0;)
+        filler.push_back(fd);
+    std::atomic<int> id{-1};
+    std::atomic<bool> done{false};
+    std::thread owner([&] {
+        RunLoop& loop = RunLoop::current();
+        id = loop.addFileDescriptor(pipeFds[0], [] {}, kCFRunLoopDefaultMode);
+        loop.removeFileDescriptor(id);
+        done = true;
+    });
+    bool const finished = waitUntil([&] { return done.load(); });
+    for (int fd : filler)
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ::close(pipeFds[1]); // ends a wait that would otherwise last for ever
+    if (finished)
+        owner.join();
+    else
+        owner.detach();
+    ::close(pipeFds[0]);
+    EXPECT_TRUE(finished) << "adding and removing the descriptor waits for ever";
+    EXPECT_EQ(id.load(), 0) << "no id for a descriptor that nothing watches";
 }
 
 } // namespace

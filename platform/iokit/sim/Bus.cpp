@@ -149,6 +149,12 @@ void Bus::removeListener(int id)
     m_listeners.erase(id);
 }
 
+std::size_t Bus::listenerCount()
+{
+    std::lock_guard<std::mutex> lock(m_listenersMutex);
+    return m_listeners.size();
+}
+
 void Bus::tell(platform::darwin::TimePoint when)
 {
     std::lock_guard<std::mutex> lock(m_listenersMutex);

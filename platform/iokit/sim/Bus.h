@@ -45,6 +45,8 @@ public:
     int addListener(std::function<void(platform::darwin::TimePoint)> changed);
     // After it returns the listener is not called again.
     void removeListener(int id);
+    // The listeners there are now: whether something watches the bus.
+    std::size_t listenerCount();
 
     // The registry entries of the devices plugged in now: an "IOUSBDevice" for each, plus its
     // HID and legacy-driver entries when it has them.
