@@ -255,9 +255,18 @@ TEST_F(DiscoveryThreads, TheWatchStandsWhileAFactoryWatchesHoweverThreadsStartAn
         }
         factory.deInit();
     };
-    std::thread a(taker, 0), b(taker, 1);
+    // A third thread's scans contend for the registry's locks meanwhile, as a real program's do.
+    std::atomic<int> takersDone{0};
+    std::thread scanner([&] {
+        while (takersDone < 2) {
+            USBDeviceFactory scan;
+            scan.initWithDeviceFilter(USBDeviceDB::ZVUSBDevices, false);
+        }
+    });
+    std::thread a([&] { taker(0); ++takersDone; }), b([&] { taker(1); ++takersDone; });
     a.join();
     b.join();
+    scanner.join();
     EXPECT_EQ(unwatched, 0) << "rounds that left a watching factory without a watch";
 }
 

@@ -340,7 +340,17 @@ TEST(RunLoopWithoutEventfd, AddingADescriptorFailsAndNothingWaits)
     std::atomic<bool> done{false};
     std::thread owner([&] {
         RunLoop& loop = RunLoop::current();
-        id = loop.addFileDescriptor(pipeFds[0], [] {}, kCFRunLoopDefaultMode);
+        bool read = false;
+        id = loop.addFileDescriptor(pipeFds[0], [&] {
+            char byte;
+            read = ::read(pipeFds[0], &byte, 1) == 1;
+        }, kCFRunLoopDefaultMode);
+        if (id != 0) {
+            // Once its input has been read, the helper thread waits for a change in its set.
+            EXPECT_EQ(::write(pipeFds[1], "x", 1), 1);
+            waitUntil([&] { return read; }, platform::darwin::test::kWaitLimit,
+                      [&] { loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 10ms, true); });
+        }
         loop.removeFileDescriptor(id);
         done = true;
     });
@@ -348,7 +358,7 @@ TEST(RunLoopWithoutEventfd, AddingADescriptorFailsAndNothingWaits)
     for (int fd : filler)
         ::close(fd);
     setrlimit(RLIMIT_NOFILE, &saved);
-    ::close(pipeFds[1]); // ends a wait that would otherwise last for ever
+    ::close(pipeFds[1]);
     if (finished)
         owner.join();
     else
