@@ -4,8 +4,12 @@
 // program is a one-shot synchronous scan: initWithDeviceFilter(filter, false) reports every
 // matching device present, on the calling thread, before it returns, and then watches nothing.
 // A watching factory (keepWatching true) reports later arrivals and departures from the run
-// loop while it runs in its default mode. The process has one run loop, the main thread's:
-// start, run and stop a watch on the main thread.
+// loop of the thread that started it (CFRunLoopGetCurrent), while that thread runs it in its
+// default mode; the bus itself is read on the main thread's loop, which must run too. A factory
+// is called back on the thread that started it and no other, and is used (started, fed, stopped,
+// destroyed) on that one thread; factories on different threads are independent. A callback may
+// stop or restart its own factory (deInit, initWithDeviceFilter): no further call comes from the
+// match it ended.
 
 #include "usb/device/USBDeviceFilter.h"
 #include "usb/device/USBDeviceInfo.h"
@@ -33,7 +37,7 @@ public:
     // failed registration. A factory that was matching stops first. Every matching device
     // present is reported before this returns. With keepWatching false the factory stops again
     // at once; with keepWatching true it goes on matching until deInit or destruction, and
-    // devices that arrive or go away are reported from the run loop.
+    // devices that arrive or go away are reported from the calling thread's run loop.
     bool initWithDeviceFilter(USBDeviceFilter const& filter, bool keepWatching);
     // Stops matching and releases what it held; no callback runs afterwards. Harmless when idle.
     void deInit();
