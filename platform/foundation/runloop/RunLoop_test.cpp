@@ -324,21 +324,19 @@ TEST_F(RunLoopDescriptorTest, ADescriptorClosedBeforeItsRemovalIsReportedOnceAnd
     ::close(other[1]);
 }
 
+// Not under the sanitizers: their own checks need descriptors while the process has none.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(RunLoopWithoutEventfd, AddingADescriptorFailsAndNothingWaits)
 {
-    // A thread's own loop, on a process that has no descriptor left for the helper's eventfd.
+    // A thread's own loop, made and used while the process has no descriptor left for the
+    // helper's eventfd. The thread is started before (the sanitizers need descriptors for that).
     rlimit const saved = [] { rlimit l{}; getrlimit(RLIMIT_NOFILE, &l); return l; }();
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    std::vector<int> filler;
-    for (int fd; (fd = ::dup(pipeFds[0])) >= 0;)
-        filler.push_back(fd);
     std::atomic<int> id{-1};
-    std::atomic<bool> done{false};
+    std::atomic<bool> go{false}, done{false};
     std::thread owner([&] {
+        waitUntil([&] { return go.load(); });
         RunLoop& loop = RunLoop::current();
         bool read = false;
         id = loop.addFileDescriptor(pipeFds[0], [&] {
@@ -354,6 +352,13 @@ TEST(RunLoopWithoutEventfd, AddingADescriptorFailsAndNothingWaits)
         loop.removeFileDescriptor(id);
         done = true;
     });
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::dup(pipeFds[0])) >= 0;)
+        filler.push_back(fd);
+    go = true;
     bool const finished = waitUntil([&] { return done.load(); });
     for (int fd : filler)
         ::close(fd);
@@ -367,5 +372,6 @@ TEST(RunLoopWithoutEventfd, AddingADescriptorFailsAndNothingWaits)
     EXPECT_TRUE(finished) << "adding and removing the descriptor waits for ever";
     EXPECT_EQ(id.load(), 0) << "no id for a descriptor that nothing watches";
 }
+#endif
 
 } // namespace
