@@ -1,5 +1,6 @@
 #include "zwl/resource/ResourceFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -30,10 +31,8 @@ constexpr int kMaxSteps = 256;
 // become the controlling one.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-bool sameEntry(struct stat const& a, struct stat const& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The elements of the path before `rest`, without empty and "." ones.
-void prependElements(std::deque<std::string>& rest, std::string_view path) {
+// The elements of the path, without empty and "." ones.
+std::vector<std::string> elementsOf(std::string_view path) {
   std::vector<std::string> elements;
   for (size_t start = 0; start <= path.size();) {
     const size_t end = std::min(path.find('/', start), path.size());
@@ -41,7 +40,28 @@ void prependElements(std::deque<std::string>& rest, std::string_view path) {
     if (!element.empty() && element != ".") elements.emplace_back(element);
     start = end + 1;
   }
-  rest.insert(rest.begin(), elements.begin(), elements.end());
+  return elements;
+}
+
+// The path of the folder as the kernel knows it (links resolved); none without /proc.
+std::optional<std::string> pathOfFolder(int folder) {
+  std::string path(PATH_MAX, '\0');
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+  if (length <= 0 || size_t(length) >= path.size() || path.front() != '/') return std::nullopt;
+  path.resize(size_t(length));
+  return path;
+}
+
+// What follows the folder's path in an absolute link's text, when the text leads through the
+// folder's path itself.
+std::optional<std::vector<std::string>> withinFolder(std::string_view target, std::string const& folder) {
+  std::vector<std::string> elements = elementsOf(target);
+  std::vector<std::string> const prefix = elementsOf(folder);
+  if (elements.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), elements.begin()))
+    return std::nullopt;
+  elements.erase(elements.begin(), elements.begin() + std::ptrdiff_t(prefix.size()));
+  return elements;
 }
 
 // The text of the link that the descriptor (O_PATH, not followed) holds.
@@ -111,22 +131,12 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
 }
 
 tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKind kind) {
-  struct stat top {};
-  if (::fstat(folder, &top) != 0) return {};
   std::vector<FileDescriptor> entered;  // the folders entered below `folder`, innermost last
-  FileDescriptor outside;               // where the walk stands while it is out of the folder
-  auto here = [&] { return outside ? outside.get() : entered.empty() ? folder : entered.back().get(); };
-  // Out of the folder, a folder reached is the folder itself, or still outside.
-  auto standOutsideAt = [&](FileDescriptor at) {
-    struct stat status {};
-    if (::fstat(at.get(), &status) != 0) return false;
-    entered.clear();
-    outside = sameEntry(status, top) ? FileDescriptor() : std::move(at);
-    return true;
-  };
+  auto here = [&] { return entered.empty() ? folder : entered.back().get(); };
+  std::optional<std::string> folderPath;  // learnt at the first absolute link
 
-  std::deque<std::string> rest;
-  prependElements(rest, name);
+  const std::vector<std::string> elements = elementsOf(name);
+  std::deque<std::string> rest(elements.begin(), elements.end());
   int links = 0;
   for (int steps = 1; !rest.empty(); ++steps) {
     if (steps > kMaxSteps) return {};
@@ -134,11 +144,8 @@ tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKin
     rest.pop_front();
     const bool last = rest.empty();
     if (element == "..") {
-      if (!outside && !entered.empty()) {
-        entered.pop_back();
-      } else if (!standOutsideAt(FileDescriptor(::openat(here(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)))) {
-        return {};
-      }
+      if (entered.empty()) return {tResourceFile::eOutside, {}};
+      entered.pop_back();
       continue;
     }
     FileDescriptor entry(::openat(here(), element.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -147,22 +154,21 @@ tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKin
     if (S_ISLNK(status.st_mode)) {
       const std::optional<std::string> target = linkText(entry.get());
       if (!target || ++links > kMaxLinks) return {};
-      if (target->front() == '/' && !standOutsideAt(FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC))))
-        return {};
-      prependElements(rest, *target);
+      std::optional<std::vector<std::string>> next = elementsOf(*target);
+      if (target->front() == '/') {
+        if (!folderPath) folderPath = pathOfFolder(folder);
+        next = folderPath ? withinFolder(*target, *folderPath) : std::nullopt;
+        if (!next) return {tResourceFile::eOutside, {}};
+        entered.clear();
+      }
+      rest.insert(rest.begin(), next->begin(), next->end());
       continue;
     }
     if (S_ISDIR(status.st_mode) && (!last || kind == eResourceKind::eFolder)) {
-      if (outside) {
-        if (!standOutsideAt(std::move(entry))) return {};
-      } else {
-        entered.push_back(std::move(entry));
-      }
+      entered.push_back(std::move(entry));
       continue;
     }
-    if (!last) return {};
-    if (outside) return {tResourceFile::eOutside, {}};
-    if (kind == eResourceKind::eFolder || S_ISDIR(status.st_mode)) return {};
+    if (!last || kind == eResourceKind::eFolder || S_ISDIR(status.st_mode)) return {};
     if (!S_ISREG(status.st_mode)) return {tResourceFile::eNotAFile, {}};
     // Opened again by name, not followed: swapped meanwhile, it is still inside.
     FileDescriptor file(::openat(here(), element.c_str(), kReadFlags | O_NOFOLLOW));
@@ -170,7 +176,6 @@ tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKin
     return regularFileOnly(std::move(file));
   }
   // The name ended on a folder.
-  if (outside) return {tResourceFile::eOutside, {}};
   if (kind == eResourceKind::eFile) return {};
   if (!entered.empty()) return {tResourceFile::eInside, std::move(entered.back())};
   FileDescriptor same(::fcntl(folder, F_DUPFD_CLOEXEC, 0));

@@ -2,10 +2,10 @@
 // Opening the file of a resource name (one that passed whyResourceNameIsRefused) inside its
 // folder, so that what is read is what was checked: the name is resolved from a descriptor of
 // the folder, and no step that leaves the folder is taken, however the folders on the way are
-// changed meanwhile (a folder swapped for a link). Links that stay inside are followed, also
-// absolute ones and ones that pass above the folder and come back into it. Only regular files
-// are opened for reading, and nothing blocks: a named pipe, a socket or a device counts as no
-// file. Any thread.
+// changed meanwhile (a folder swapped for a link). Links that stay inside are followed, absolute
+// ones too when their text leads through the folder's own path; a link that passes above the
+// folder leaves it, even to come back. Only regular files are opened for reading, and nothing
+// blocks: a named pipe, a socket or a device counts as no file. Any thread.
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -53,11 +53,12 @@ struct tResourceFile {
 enum class eResourceKind { eFile, eFolder };
 
 // With openat2 (RESOLVE_BENEATH) where the kernel has it; by the walk below where it has not, or
-// where it refuses a link only for being absolute or for passing above the folder.
+// where it refuses a link for leaving the folder (it refuses absolute ones as such).
 tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind);
-// The same step by step: each element opened from the folder reached so far without following
-// it, a link's text read from the link itself and walked in turn. While the walk stands outside
-// the folder it opens nothing for reading; it comes back in only through the folder itself.
+// The same step by step: each element opened, not followed, from the folder reached so far; a
+// link's text read from the link itself and walked in turn, an absolute one from the folder on
+// (its path as /proc/self/fd gives it; without /proc an absolute link leaves the folder).
+// Nothing outside the folder is opened at all.
 tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKind kind);
 
 // A stream over a file found inside (kind eFile); `path` is the name the stream's storage reports.

@@ -26,8 +26,8 @@ std::string readAll(FileDescriptor const& file) {
 }
 
 // A skin folder beside a folder "skin2" and links of every kind: a file is inside when it is
-// reached, links followed, within the folder. Each case holds for openat2 and for the walk that
-// stands in where the kernel has none.
+// reached, links followed, without leaving the folder. Each case holds for openat2 and for the
+// walk that stands in where the kernel has none.
 class ResourceFileTest : public ::testing::TestWithParam<bool> {
 protected:
   ResourceFileTest() {
@@ -42,7 +42,8 @@ protected:
     bfs::create_symlink(skin / "sub/b.css", skin / "absolute-sub.css");
     bfs::create_symlink("../skin/a.css", skin / "round-trip.css");
     bfs::create_symlink(m_root.path() / "linked-skin/a.css", skin / "through-linked-skin.css");
-    bfs::create_symlink(m_root.path() / "nowhere.css", skin / "dangling.css");
+    bfs::create_symlink("nowhere.css", skin / "dangling.css");
+    bfs::create_symlink(m_root.path() / "nowhere.css", skin / "dangling-out.css");
     bfs::create_symlink("loop.css", skin / "loop.css");
     bfs::create_directory_symlink("sub", skin / "sub-alias");
     bfs::create_directory_symlink(m_root.path(), skin / "up");
@@ -72,17 +73,19 @@ TEST_P(ResourceFileTest, FilesAreOpenedWhenTheyLieInsideTheirFolderWithLinksFoll
       {"skin", "alias.css", tResourceFile::eInside, "a"},
       {"skin", "absolute.css", tResourceFile::eInside, "a"},
       {"skin", "absolute-sub.css", tResourceFile::eInside, "b"},
-      {"skin", "round-trip.css", tResourceFile::eInside, "a"},
-      {"skin", "through-linked-skin.css", tResourceFile::eInside, "a"},
       {"skin", "sub-alias/b.css", tResourceFile::eInside, "b"},
-      {"skin", "up/skin/sub/b.css", tResourceFile::eInside, "b"},
       {"linked-skin", "a.css", tResourceFile::eInside, "a"},
       {"skin/sub", "../a.css", tResourceFile::eOutside, nullptr},
       {"skin", "sibling.css", tResourceFile::eOutside, nullptr},
       {"skin", "relative-sibling.css", tResourceFile::eOutside, nullptr},
       {"skin", "up/skin2/b.css", tResourceFile::eOutside, nullptr},
-      {"skin/sub", "../../skin/sub/b.css", tResourceFile::eInside, "b"},
+      // Out of the folder and back in is out, as with openat2.
+      {"skin", "round-trip.css", tResourceFile::eOutside, nullptr},
+      {"skin", "through-linked-skin.css", tResourceFile::eOutside, nullptr},
+      {"skin", "up/skin/a.css", tResourceFile::eOutside, nullptr},
+      {"skin/sub", "../../skin/sub/b.css", tResourceFile::eOutside, nullptr},
       {"skin", "dangling.css", tResourceFile::eMissing, nullptr},
+      {"skin", "dangling-out.css", tResourceFile::eOutside, nullptr},
       {"skin", "loop.css", tResourceFile::eMissing, nullptr},
       {"skin", "none.css", tResourceFile::eMissing, nullptr},
       {"skin", "sub", tResourceFile::eMissing, nullptr},
@@ -94,7 +97,9 @@ TEST_P(ResourceFileTest, FilesAreOpenedWhenTheyLieInsideTheirFolderWithLinksFoll
     tResourceFile const found = open(c.folder, c.name, eResourceKind::eFile);
     EXPECT_EQ(found.where, c.where);
     EXPECT_EQ(bool(found.fd), c.where == tResourceFile::eInside);
-    if (c.text && found.fd) EXPECT_EQ(readAll(found.fd), c.text);
+    if (c.text && found.fd) {
+      EXPECT_EQ(readAll(found.fd), c.text);
+    }
   }
 }
 
@@ -103,7 +108,7 @@ TEST_P(ResourceFileTest, FoldersAreFoundTheSameWay) {
   ASSERT_EQ(::stat((m_root.path() / "skin/sub").c_str(), &sub), 0);
   const std::pair<char const*, tResourceFile::eWhere> cases[] = {
       {"sub", tResourceFile::eInside},         {"sub-alias", tResourceFile::eInside},
-      {"up/skin/sub", tResourceFile::eInside}, {"up", tResourceFile::eOutside},
+      {"up/skin/sub", tResourceFile::eOutside}, {"up", tResourceFile::eOutside},
       {"a.css", tResourceFile::eMissing},      {"none", tResourceFile::eMissing},
   };
   for (auto const& [name, where] : cases) {
