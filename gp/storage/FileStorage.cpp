@@ -5,6 +5,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZV::GP {
@@ -80,6 +81,25 @@ bool FileStorage::open(boost::filesystem::path const& path, eAccessMode access,
     m_path = path;
     auto const size = boost::filesystem::file_size(path, error);
     m_size = error ? 0 : static_cast<long long>(size);
+    return true;
+}
+
+bool FileStorage::adoptForReading(int descriptor, boost::filesystem::path const& path)
+{
+    close();
+    struct stat status {};
+    std::FILE* file = ::fstat(descriptor, &status) == 0 ? ::fdopen(descriptor, "rb") : nullptr;
+    if (!file) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        m_eState = eStateError;
+        return false;
+    }
+    m_pFile = file;
+    m_eAccessMode = eAccessRead;
+    m_eState = eStateOk;
+    m_path = path;
+    m_size = static_cast<long long>(status.st_size);
     return true;
 }
 

@@ -24,6 +24,10 @@ public:
     // (the storage still reports closed and may be closed or destroyed safely), otherwise it
     // stays closed. Locking eLockWait blocks until the lock is granted.
     bool open(boost::filesystem::path const& path, eAccessMode access, eLockingMode locking);
+    // Takes over a descriptor open for reading (closing the storage first when it is open), for
+    // a file that its caller had to open itself; `path` is only what getPath reports. The
+    // descriptor is closed with the storage, or at once when this fails (state error).
+    bool adoptForReading(int descriptor, boost::filesystem::path const& path);
 
     // Flushes and unlocks a locked file, closes it and forgets everything. Nothing when closed.
     void close();

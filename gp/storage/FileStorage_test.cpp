@@ -127,6 +127,30 @@ TEST_F(FileFixture, FailedOpensLeaveAClosedStorage)
     }
 }
 
+// A descriptor its caller opened is read like a file opened by path, and closed with the storage.
+TEST_F(FileFixture, AnAdoptedDescriptorIsReadAndClosedWithTheStorage)
+{
+    int const fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        FileStorage storage;
+        ASSERT_TRUE(storage.adoptForReading(fd, "shown/name.bin"));
+        EXPECT_EQ(storage.getPath(), "shown/name.bin");
+        EXPECT_EQ(storage.getSize(), 10);
+        EXPECT_EQ(storage.getAccessMode(), IStorage::eAccessRead);
+        char text[10] = {};
+        EXPECT_EQ(storage.read(text, sizeof text), sizeof text);
+        EXPECT_EQ(std::string(text, sizeof text), "0123456789");
+        EXPECT_EQ(storage.write("x", 1), 0u) << "read only";
+    }
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor outlived its storage";
+
+    FileStorage storage;
+    EXPECT_FALSE(storage.adoptForReading(-1, "none"));
+    EXPECT_EQ(storage.getState(), IStorage::eStateError);
+    EXPECT_FALSE(storage.isOpen());
+}
+
 TEST_F(FileFixture, ReadWriteKeepsAnExistingFileAndCreatesAMissingOne)
 {
     {

@@ -9,13 +9,13 @@
 
 #include "commons/system/current_bundle.h"
 #include "gp/app/DSOHandle.h"
-#include "gp/stream/FileStream.h"
 #include "gp/stream/ResourceStream.h"
 #include "platform/foundation/bundle/Bundle.h"
 #include "ui/font/FontEngine.h"
 #include "ui/picture/Picture.h"
 #include "ui/resource/HiDPI.h"
 #include "zwl/Core/Lib.h"
+#include "zwl/resource/ResourceFile.h"
 #include "zwl/resource/ResourceName.h"
 #include "zwl/style/StyleSheetErrorsLogSource.h"
 #include "zwl/style/StyleSheetManager.h"
@@ -36,10 +36,11 @@ bool entryExists(bfs::path const& path) {
   return bfs::exists(bfs::status(path, error)) && !error;
 }
 
-std::shared_ptr<GP::Stream> openForReading(bfs::path const& path) {
-  auto stream = std::make_shared<GP::FileStream>();
-  if (!stream->getFileStorage().open(path, GP::IStorage::eAccessRead, GP::IStorage::eLockNone)) return nullptr;
-  return stream;
+// A special file where a skin file should be is taken as missing; the message says which.
+void reportNotAFile(bfs::path const& skin, char const* typeFolder, std::string const& name) {
+  StyleSheetErrorsLogSource::log(
+      fmt::format("ZWL::ManagerContainer::getResourceStream - not a regular file, taken as missing: {} in {}",
+                  quotedResourceName(std::string(typeFolder) + "/" + name), skin.string()));
 }
 
 // Borders come from style sheets. No picture is 2^27 pixels wide (the picture code caps them far
@@ -104,26 +105,29 @@ bfs::path ManagerContainer::skinFolderInUse() const {
   return resources.empty() ? bfs::path() : bfs::path(resources) / "skin";
 }
 
-std::optional<std::string> ManagerContainer::locate(std::string const& name, eResourceType type, bfs::path& file) const {
+std::optional<std::string> ManagerContainer::locate(std::string const& name, eResourceType type,
+                                                    tResourceFile& file) const {
   // Names come from style sheets, which may come from outside the program: a name never
   // leaves the folder it is looked up in, whichever location is in use; nor does the folder of
-  // the type leave the skin.
+  // the type leave the skin. The file is opened as it is found, so what is read is what was
+  // checked.
   if (auto refusal = whyResourceNameIsRefused(name)) return refusal;
   bfs::path const skin = skinFolderInUse();
   if (skin.empty()) return std::nullopt;
-  tResourceFile const folder = findResourceInFolder(skin, s_pResTypePath[type]);
-  if (folder.where == tResourceFile::eMissing) return std::nullopt;
-  tResourceFile const found =
-      folder.where == tResourceFile::eInside ? findResourceInFolder(folder.canonical, name) : folder;
-  if (found.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
-  file = found.canonical;
+  FileDescriptor const skinFolder = openFolder(skin);
+  if (!skinFolder) return std::nullopt;
+  tResourceFile const folder = openInFolder(skinFolder.get(), s_pResTypePath[type], eResourceKind::eFolder);
+  if (folder.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
+  if (folder.where != tResourceFile::eInside) return std::nullopt;
+  file = openInFolder(folder.fd.get(), name, eResourceKind::eFile);
+  if (file.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
   return std::nullopt;
 }
 
 std::optional<std::string> ManagerContainer::whyResourceIsRefused(std::string const& name, eResourceType type) {
   if (m_resourceLocation == eUndecided) decideResourceLocation();
   if (type < ePicture || type > eFont) return std::nullopt;
-  bfs::path file;
+  tResourceFile file;
   return locate(name, type, file);
 }
 
@@ -132,7 +136,7 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(GP::CharSequence
   if (m_resourceLocation == eUndecided) decideResourceLocation();
   if (type < ePicture || type > eFont) return nullptr;
   const std::string text = name.str();
-  bfs::path file;
+  tResourceFile file;
   if (auto why = locate(text, type, file)) {
     if (refusal)
       *refusal = *why;
@@ -140,29 +144,32 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(GP::CharSequence
       StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - refused {}", *why));
     return nullptr;
   }
-  if (m_resourceLocation == eSkinFolder) return getStreamFromSkinFolder(file, text, type, report);
+  if (m_resourceLocation == eSkinFolder) return getStreamFromSkinFolder(std::move(file), text, type, report);
   if (!m_noBundleSkin)
-    if (auto stream = getStreamFromBundleResources(file, text, report)) return stream;
+    if (auto stream = getStreamFromBundleResources(std::move(file), text, type, report)) return stream;
   return getStreamFromGPResources(text, type, report);
 }
 
-// The file was found, links followed, inside the skin: it is opened by its canonical path, which
-// holds no link that could be turned elsewhere meanwhile.
-std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromSkinFolder(bfs::path const& file, std::string const& name,
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromSkinFolder(tResourceFile file, std::string const& name,
                                                                       eResourceType type, bool report) const {
-  if (!file.empty())
-    if (auto stream = openForReading(file)) return stream;
-  if (report)
+  const bool notAFile = file.where == tResourceFile::eNotAFile;
+  if (auto stream = readingStream(std::move(file), m_skinPath / s_pResTypePath[type] / name)) return stream;
+  if (report && notAFile) {
+    reportNotAFile(m_skinPath, s_pResTypePath[type], name);
+  } else if (report) {
     StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getResourceStream - can't find resource: {0}",
                                                (m_skinPath / s_pResTypePath[type] / name).string()));
+  }
   return nullptr;
 }
 
-std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromBundleResources(bfs::path const& file, std::string const& name,
-                                                                           bool report) const {
-  if (skinFolderInUse().empty()) return nullptr;
-  if (!file.empty())
-    if (auto stream = openForReading(file)) return stream;
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromBundleResources(tResourceFile file, std::string const& name,
+                                                                           eResourceType type, bool report) const {
+  bfs::path const skin = skinFolderInUse();
+  if (skin.empty()) return nullptr;
+  const bool notAFile = file.where == tResourceFile::eNotAFile;
+  if (auto stream = readingStream(std::move(file), skin / s_pResTypePath[type] / name)) return stream;
+  if (report && notAFile) reportNotAFile(skin, s_pResTypePath[type], name);
   if (report)
     StyleSheetErrorsLogSource::log(
         fmt::format("ZWL::ManagerContainer::getResourceStream - warning: can't load resource {} from app bundle", name));

@@ -15,6 +15,7 @@
 #include "ui/font/Font.h"
 #include "ui/picture/PictureProperties.h"
 #include "zwl/resource/LazyPicture.h"
+#include "zwl/resource/ResourceFile.h"
 
 namespace ZV::GP { class Stream; }
 namespace ZV::UIA { class Picture; }
@@ -94,13 +95,13 @@ private:
   // The skin folder whose files the location in use reads: the skin folder, the bundle's skin, or
   // none (linked resources only).
   boost::filesystem::path skinFolderInUse() const;
-  // Refuses a name that leaves its folder, by its text or through links; otherwise `file` is the
-  // canonical path of its file in the skin folder in use (empty when there is none).
-  std::optional<std::string> locate(std::string const& name, eResourceType type, boost::filesystem::path& file) const;
-  std::shared_ptr<GP::Stream> getStreamFromSkinFolder(boost::filesystem::path const& file, std::string const& name,
-                                                      eResourceType type, bool report) const;
-  std::shared_ptr<GP::Stream> getStreamFromBundleResources(boost::filesystem::path const& file, std::string const& name,
-                                                           bool report) const;
+  // Refuses a name that leaves its folder, by its text or through links; otherwise `file` is
+  // what the name reaches in the skin folder in use (missing when there is none), opened.
+  std::optional<std::string> locate(std::string const& name, eResourceType type, tResourceFile& file) const;
+  std::shared_ptr<GP::Stream> getStreamFromSkinFolder(tResourceFile file, std::string const& name, eResourceType type,
+                                                      bool report) const;
+  std::shared_ptr<GP::Stream> getStreamFromBundleResources(tResourceFile file, std::string const& name,
+                                                           eResourceType type, bool report) const;
   std::shared_ptr<GP::Stream> getStreamFromGPResources(std::string const& name, eResourceType type, bool report) const;
   std::shared_ptr<UIA::Picture const> findOrLoadPicture(std::string const& url, UIA::PictureProperties const& properties,
                                                         float scale);

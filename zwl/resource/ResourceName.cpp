@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include <boost/filesystem/operations.hpp>
-
 namespace ZV::ZWL {
-
-namespace bfs = boost::filesystem;
 
 std::string resourceNameLeavesFolder(std::string_view name) {
   return "resource name leaves its folder: \"" + std::string(name) + "\"";
@@ -27,19 +23,24 @@ std::optional<std::string> whyResourceNameIsRefused(std::string_view name) {
   return std::nullopt;
 }
 
-tResourceFile findResourceInFolder(bfs::path const& folder, std::string_view name) {
-  boost::system::error_code error;
-  bfs::path const realFolder = bfs::canonical(folder, error);
-  if (error) return {};
-  bfs::path const realFile = bfs::canonical(folder / bfs::path(std::string(name)), error);
-  if (error) return {};
-  // Element by element, so that "/skin2" does not count as inside "/skin".
-  auto file = realFile.begin();
-  for (bfs::path const& element : realFolder) {
-    if (file == realFile.end() || *file != element) return {tResourceFile::eOutside, {}};
-    ++file;
+std::string quotedResourceName(std::string_view name, std::size_t limit) {
+  std::string quoted = "\"";
+  size_t end = std::min(name.size(), limit);
+  // The cut moves back to the start of a UTF-8 character: none is split.
+  while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  for (char const c : name.substr(0, end)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static char const digits[] = "0123456789abcdef";
+      quoted += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+    } else {
+      quoted += c;
+    }
   }
-  return {tResourceFile::eInside, realFile};
+  return quoted + (end < name.size() ? "\"..." : "\"");
 }
 
 } // namespace ZV::ZWL

@@ -3,12 +3,11 @@
 // names, @import): such a name is a relative path that must stay inside the folder it is
 // looked up in (a skin folder, the bundle's skin folder), because a sheet may come from
 // outside the program (a skin in the working directory). The text of the name is checked
-// first; then, where the name meets the disk, the file it reaches with links followed.
+// here; where the name meets the disk, ResourceFile.h opens only what stays inside.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <boost/filesystem/path.hpp>
 
 namespace ZV::ZWL {
 
@@ -22,14 +21,9 @@ inline bool isSafeResourceName(std::string_view name) { return !whyResourceNameI
 // The reason given for a name whose file lies outside its folder, by its text or through links.
 std::string resourceNameLeavesFolder(std::string_view name);
 
-// Where the file of a name (one that passed the check above) lies, links followed: inside the
-// folder (its canonical path is within the folder's canonical path), outside it, or nowhere (no
-// such file or folder, a dangling link, a loop of links).
-struct tResourceFile {
-  enum eWhere { eMissing, eInside, eOutside };
-  eWhere where = eMissing;
-  boost::filesystem::path canonical;  // the file's canonical path when inside
-};
-tResourceFile findResourceInFolder(boost::filesystem::path const& folder, std::string_view name);
+// The name in double quotes for a message: quotes, backslashes and control bytes escaped (\",
+// \\, \xNN), and cut after `limit` bytes (at a character's start, marked "...") so that a long
+// name from a sheet makes no long message.
+std::string quotedResourceName(std::string_view name, std::size_t limit = 120);
 
 } // namespace ZV::ZWL

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
-
-#include "zwl/resource/testsupport/TestSkin.h"
-
 #include <string>
+#include <utility>
 
 namespace ZV::ZWL {
 namespace {
@@ -48,42 +45,18 @@ TEST(ResourceName, NamesThatStayInTheirFolderAreTakenOthersAreRefusedWithTheirRe
   }
 }
 
-// Links followed: a file is inside its folder when its canonical path lies within the folder's,
-// element by element (a sibling folder whose name begins with the folder's name is outside).
-TEST(ResourceName, FilesAreFoundInsideOrOutsideTheirFolderWithLinksFollowed) {
-  namespace bfs = boost::filesystem;
-  TestSkin::TempFolder root;
-  root.write("skin/a.css", "a");
-  root.write("skin2/b.css", "b");
-  bfs::create_symlink(root.path() / "skin2/b.css", root.path() / "skin/sibling.css");
-  bfs::create_symlink("a.css", root.path() / "skin/alias.css");
-  bfs::create_symlink(root.path() / "nowhere.css", root.path() / "skin/dangling.css");
-  bfs::create_symlink("loop.css", root.path() / "skin/loop.css");
-  bfs::create_directory_symlink(root.path() / "skin", root.path() / "linked-skin");
-  struct Case {
-    char const* folder;
-    char const* name;
-    tResourceFile::eWhere where;
-    char const* canonical;  // relative to the root, when inside
+// Names in messages: escaped so that every byte shows, and short.
+TEST(ResourceName, NamesAreQuotedEscapedAndCut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.png", "\"a.png\""},
+      {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+      {std::string("nul\0tab\tdel\x7f", 12), "\"nul\\x00tab\\x09del\\x7f\""},
+      {"caf\xC3\xA9.png", "\"caf\xC3\xA9.png\""},
+      {std::string(200, 'x'), "\"" + std::string(120, 'x') + "\"..."},
+      // The cut does not split the two bytes of an e with acute accent.
+      {std::string(119, 'x') + "\xC3\xA9", "\"" + std::string(119, 'x') + "\"..."},
   };
-  const Case cases[] = {
-      {"skin", "a.css", tResourceFile::eInside, "skin/a.css"},
-      {"skin", "alias.css", tResourceFile::eInside, "skin/a.css"},
-      {"linked-skin", "a.css", tResourceFile::eInside, "skin/a.css"},
-      {"skin", "sibling.css", tResourceFile::eOutside, nullptr},
-      {"skin", "dangling.css", tResourceFile::eMissing, nullptr},
-      {"skin", "loop.css", tResourceFile::eMissing, nullptr},
-      {"skin", "none.css", tResourceFile::eMissing, nullptr},
-      {"none", "a.css", tResourceFile::eMissing, nullptr},
-  };
-  for (Case const& c : cases) {
-    SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
-    tResourceFile const found = findResourceInFolder(root.path() / c.folder, c.name);
-    EXPECT_EQ(found.where, c.where);
-    if (c.canonical) {
-      EXPECT_EQ(found.canonical, root.path() / c.canonical);
-    }
-  }
+  for (auto const& [name, quoted] : cases) EXPECT_EQ(quotedResourceName(name), quoted);
 }
 
 } // namespace

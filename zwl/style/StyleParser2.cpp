@@ -2,6 +2,7 @@
 
 #include "gp/stream/FileStream.h"
 #include "zwl/resource/ManagerContainer.h"
+#include "zwl/resource/ResourceFile.h"
 #include "zwl/resource/ResourceName.h"
 #include "zwl/style/StyleGrammar_ZWL.h"
 #include "zwl/style/StyleSheet.h"
@@ -154,9 +155,13 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
         filePath = importingFile.parent_path() / name;
         tried = filePath.string();
         key = canonicalKey(filePath);
-        // Beside the importing file, links followed, as in a skin folder.
-        if (findResourceInFolder(importingFile.parent_path(), name).where == tResourceFile::eOutside)
+        // Beside the importing file, links followed, as in a skin folder; the file read is the one
+        // found there.
+        FileDescriptor const folder = openFolder(importingFile.has_parent_path() ? importingFile.parent_path() : ".");
+        tResourceFile found = folder ? openInFolder(folder.get(), name, eResourceKind::eFile) : tResourceFile();
+        if (found.where == tResourceFile::eOutside)
             refusal = resourceNameLeavesFolder(name);
+        stream = readingStream(std::move(found), filePath);
     }
     if (!refusal.empty()) {
         addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + name + ": " + refusal));
@@ -169,15 +174,11 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
     }
 
     bool read = false;
-    if (m_pOwner ? stream != nullptr : fs::exists(filePath)) {
+    if (stream) {
         m_imported.insert(key);
         ++m_importDepth;
-        if (m_pOwner) {
-            m_currentFile = name;
-            read = processStream(*stream, name);
-        } else {
-            read = processFile(filePath);
-        }
+        m_currentFile = m_pOwner ? fs::path(name) : filePath;
+        read = processStream(*stream, m_pOwner ? name : filePath.filename().string());
         --m_importDepth;
         if (!read)
             m_imported.erase(key);

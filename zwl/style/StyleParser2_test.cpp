@@ -12,6 +12,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ZV::ZWL {
 namespace {
 
@@ -197,6 +204,70 @@ TEST_F(StyleFiles, LinksLeavingTheFolderAreRefusedLinksWithinItAreRead)
                             "folder: \"link.css\"",
                             "PARSER ERROR at line 2: refused import of stylesheet updir/secret.css: resource name leaves "
                             "its folder: \"updir/secret.css\""));
+}
+
+// A chain of folders under `base` whose path is longer than PATH_MAX (made and removed relative
+// to each folder's descriptor, since no call takes so long a path), with a file at its end.
+class DeepFolder {
+public:
+    DeepFolder(boost::filesystem::path const& base, std::string const& file, std::string const& text)
+    {
+        // Short enough that "../" and the path still make the text of a link.
+        std::size_t const length = PATH_MAX - 10 - file.size();
+        m_descriptors.push_back(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        while (m_relative.size() < length) {
+            std::string const name(std::clamp<std::size_t>(length - m_relative.size() - 1, 1, 250), 'd');
+            EXPECT_EQ(::mkdirat(m_descriptors.back(), name.c_str(), 0700), 0);
+            m_descriptors.push_back(::openat(m_descriptors.back(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            m_names.push_back(name);
+            m_relative += name + "/";
+        }
+        int const fd = ::openat(m_descriptors.back(), file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+        m_file = file;
+    }
+    ~DeepFolder()
+    {
+        ::unlinkat(m_descriptors.back(), m_file.c_str(), 0);
+        for (std::size_t i = m_names.size(); i-- > 0;) {
+            ::close(m_descriptors[i + 1]);
+            ::unlinkat(m_descriptors[i], m_names[i].c_str(), AT_REMOVEDIR);
+        }
+        ::close(m_descriptors.front());
+    }
+    DeepFolder(DeepFolder const&) = delete;
+    DeepFolder& operator=(DeepFolder const&) = delete;
+
+    // The file's path from `base`.
+    std::string relative() const { return m_relative + m_file; }
+
+private:
+    std::vector<int> m_descriptors;
+    std::vector<std::string> m_names;
+    std::string m_relative;
+    std::string m_file;
+};
+
+// A link whose full path is longer than PATH_MAX is judged like any other: out of the folder it
+// is refused and not read; within it, it is read.
+TEST_F(StyleFiles, LinksLongerThanAPathAreRefusedOrReadLikeOthers)
+{
+    namespace bfs = boost::filesystem;
+    bfs::create_directories(m_root.path() / "skin");
+    DeepFolder const outside(m_root.path(), "secret.css", "Secret { x: 1; }");
+    DeepFolder const inside(m_root.path() / "skin", "inner.css", "Inner { x: 1; }");
+    ASSERT_GT((m_root.path() / outside.relative()).size(), std::size_t(PATH_MAX));
+    ASSERT_GT((m_root.path() / "skin" / inside.relative()).size(), std::size_t(PATH_MAX));
+    ASSERT_EQ(::symlink(("../" + outside.relative()).c_str(), (m_root.path() / "skin/out.css").c_str()), 0);
+    ASSERT_EQ(::symlink(inside.relative().c_str(), (m_root.path() / "skin/in.css").c_str()), 0);
+    auto const main = write("skin/main.css", "@import url('out.css');\n@import url('in.css');\nM { x: 1; }");
+    StyleParser2 parser;
+    ASSERT_TRUE(parser.processFile(main));
+    EXPECT_EQ(ruleSelectors(parser.getRules()), (std::vector<std::string>{"Inner", "M"}));
+    EXPECT_THAT(messagesOf(parser, main),
+                ElementsAre("PARSER ERROR at line 1: refused import of stylesheet out.css: resource name leaves its "
+                            "folder: \"out.css\""));
 }
 
 TEST_F(StyleFiles, AMissingOrOversizedImportFailsAndReadingGoesOn)

@@ -5,6 +5,7 @@
 #include "zwl/style/StyleParser2.h"
 #include "zwl/widget/Widget.h"
 
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <variant>
@@ -33,7 +34,8 @@ struct Parsed {
 
 // A selector written back in one canonical form: parts left to right separated by " " (any
 // ancestor) or "::" (direct parent); each part "class.style#id[name<op>text]", "*" for any
-// class, then the state tests of the selector itself (":name" on, ":!name" off).
+// class, then the state tests of the selector itself (":name" on, ":!name" off). Attribute
+// tests go by name as text: the sheet orders them by symbol address, which varies from run to run.
 inline std::string describeSelector(Selector const& selector)
 {
     static char const* const ops[] = {"", "", "=", "^=", "$=", "*=", "!="};
@@ -43,9 +45,12 @@ inline std::string describeSelector(Selector const& selector)
             text += "." + style.string();
         if (!id.string().empty())
             text += "#" + id.string();
+        std::map<std::string, AttibuteSelector::tTests const*> byName;
         for (auto const& [name, tests] : attributes.getAttributes())
-            for (auto const& [rule, value] : tests)
-                text += "[" + name.string() + ops[rule] + value + "]";
+            byName.emplace(name.string(), &tests);
+        for (auto const& [name, tests] : byName)
+            for (auto const& [rule, value] : *tests)
+                text += "[" + name + ops[rule] + value + "]";
         return text;
     };
     std::string text;

@@ -1,0 +1,129 @@
+#include "zwl/resource/ResourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include <boost/filesystem.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "zwl/resource/testsupport/TestSkin.h"
+
+namespace ZV::ZWL {
+namespace {
+
+namespace bfs = boost::filesystem;
+
+std::string readAll(FileDescriptor const& file) {
+  std::string text;
+  char buffer[64];
+  ssize_t got = 0;
+  while ((got = ::read(file.get(), buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+  return text;
+}
+
+// A skin folder beside a folder "skin2" and links of every kind: a file is inside when it is
+// reached, links followed, without leaving the folder. Each case holds for openat2 and for the
+// walk that stands in where the kernel has none.
+class ResourceFileTest : public ::testing::TestWithParam<bool> {
+protected:
+  ResourceFileTest() {
+    m_root.write("skin/a.css", "a");
+    m_root.write("skin/sub/b.css", "b");
+    m_root.write("skin2/b.css", "outside");
+    bfs::path const skin = m_root.path() / "skin";
+    bfs::create_symlink(m_root.path() / "skin2/b.css", skin / "sibling.css");
+    bfs::create_symlink("../skin2/b.css", skin / "relative-sibling.css");
+    bfs::create_symlink("a.css", skin / "alias.css");
+    bfs::create_symlink(skin / "a.css", skin / "absolute.css");
+    bfs::create_symlink(skin / "sub/b.css", skin / "absolute-sub.css");
+    bfs::create_symlink("../skin/a.css", skin / "round-trip.css");
+    bfs::create_symlink(m_root.path() / "linked-skin/a.css", skin / "through-linked-skin.css");
+    bfs::create_symlink("nowhere.css", skin / "dangling.css");
+    bfs::create_symlink(m_root.path() / "nowhere.css", skin / "dangling-out.css");
+    bfs::create_symlink("loop.css", skin / "loop.css");
+    bfs::create_directory_symlink("sub", skin / "sub-alias");
+    bfs::create_directory_symlink(m_root.path(), skin / "up");
+    bfs::create_directory_symlink(m_root.path() / "skin", m_root.path() / "linked-skin");
+    EXPECT_EQ(::mkfifo((skin / "pipe.css").c_str(), 0600), 0);
+  }
+
+  tResourceFile open(char const* folder, char const* name, eResourceKind kind) {
+    FileDescriptor const at = openFolder(m_root.path() / folder);
+    EXPECT_TRUE(at) << folder;
+    return GetParam() ? openInFolder(at.get(), name, kind) : openInFolderByWalk(at.get(), name, kind);
+  }
+
+  TestSkin::TempFolder m_root;
+};
+
+TEST_P(ResourceFileTest, FilesAreOpenedWhenTheyLieInsideTheirFolderWithLinksFollowed) {
+  struct Case {
+    char const* folder;
+    char const* name;
+    tResourceFile::eWhere where;
+    char const* text;  // what the file holds, when inside
+  };
+  const Case cases[] = {
+      {"skin", "a.css", tResourceFile::eInside, "a"},
+      {"skin", "./sub//b.css", tResourceFile::eInside, "b"},
+      {"skin", "alias.css", tResourceFile::eInside, "a"},
+      {"skin", "absolute.css", tResourceFile::eInside, "a"},
+      {"skin", "absolute-sub.css", tResourceFile::eInside, "b"},
+      {"skin", "sub-alias/b.css", tResourceFile::eInside, "b"},
+      {"linked-skin", "a.css", tResourceFile::eInside, "a"},
+      {"skin/sub", "../a.css", tResourceFile::eOutside, nullptr},
+      {"skin", "sibling.css", tResourceFile::eOutside, nullptr},
+      {"skin", "relative-sibling.css", tResourceFile::eOutside, nullptr},
+      {"skin", "up/skin2/b.css", tResourceFile::eOutside, nullptr},
+      // Out of the folder and back in is out, as with openat2.
+      {"skin", "round-trip.css", tResourceFile::eOutside, nullptr},
+      {"skin", "through-linked-skin.css", tResourceFile::eOutside, nullptr},
+      {"skin", "up/skin/a.css", tResourceFile::eOutside, nullptr},
+      {"skin/sub", "../../skin/sub/b.css", tResourceFile::eOutside, nullptr},
+      {"skin", "dangling.css", tResourceFile::eMissing, nullptr},
+      {"skin", "dangling-out.css", tResourceFile::eOutside, nullptr},
+      {"skin", "loop.css", tResourceFile::eMissing, nullptr},
+      {"skin", "none.css", tResourceFile::eMissing, nullptr},
+      {"skin", "sub", tResourceFile::eMissing, nullptr},
+      {"skin", "a.css/b.css", tResourceFile::eMissing, nullptr},
+      {"skin", "pipe.css", tResourceFile::eNotAFile, nullptr},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " / " + c.name);
+    tResourceFile const found = open(c.folder, c.name, eResourceKind::eFile);
+    EXPECT_EQ(found.where, c.where);
+    EXPECT_EQ(bool(found.fd), c.where == tResourceFile::eInside);
+    if (c.text && found.fd) {
+      EXPECT_EQ(readAll(found.fd), c.text);
+    }
+  }
+}
+
+TEST_P(ResourceFileTest, FoldersAreFoundTheSameWay) {
+  struct stat sub {};
+  ASSERT_EQ(::stat((m_root.path() / "skin/sub").c_str(), &sub), 0);
+  const std::pair<char const*, tResourceFile::eWhere> cases[] = {
+      {"sub", tResourceFile::eInside},         {"sub-alias", tResourceFile::eInside},
+      {"up/skin/sub", tResourceFile::eOutside}, {"up", tResourceFile::eOutside},
+      {"a.css", tResourceFile::eMissing},      {"none", tResourceFile::eMissing},
+  };
+  for (auto const& [name, where] : cases) {
+    SCOPED_TRACE(name);
+    tResourceFile const found = open("skin", name, eResourceKind::eFolder);
+    EXPECT_EQ(found.where, where);
+    if (where != tResourceFile::eInside) continue;
+    struct stat status {};
+    ASSERT_EQ(::fstat(found.fd.get(), &status), 0);
+    EXPECT_EQ(status.st_ino, sub.st_ino);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, ResourceFileTest, ::testing::Bool(),
+                         [](auto const& info) { return info.param ? "Openat2" : "Walk"; });
+
+} // namespace
+} // namespace ZV::ZWL
