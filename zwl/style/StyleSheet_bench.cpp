@@ -10,6 +10,7 @@
 #include "zwl/resource/ManagerContainer.h"
 #include "zwl/style/StyleParser2.h"
 #include "zwl/style/StyleSheet.h"
+#include "zwl/style/StyleSheetErrorsLogSource.h"
 #include "zwl/widget/Widget.h"
 
 #include <benchmark/benchmark.h>
@@ -523,8 +524,8 @@ HostileShape const s_hostileShapes[] = {
 struct tHostileResult {
     double cpuSeconds = 0;
     std::size_t peakBytes = 0;
-    std::size_t pairs = 0;
-    std::size_t messages = 0;
+    std::size_t pairs = 0;    // taken over by the sheet
+    std::size_t messages = 0; // passed to the log sinks
 };
 
 double processCpuSeconds()
@@ -541,6 +542,7 @@ double processCpuSeconds()
     ::setrlimit(RLIMIT_CPU, &cpu);
     heap::g_cap = sc_heapCapBytes;
     tHostileResult result;
+    StyleSheetErrorsLogSource::m_logSinks = {[&result](std::string const&) { ++result.messages; }};
     heap::resetPeak();
     std::size_t const before = heap::current();
     double const start = processCpuSeconds();
@@ -550,8 +552,6 @@ double processCpuSeconds()
         result.cpuSeconds = processCpuSeconds() - start;
         for (auto const& [name, pairs] : sheet.getRules())
             result.pairs += pairs.size();
-        for (auto const& [file, lines] : sheet.getErrors())
-            result.messages += lines.size();
     }
     result.peakBytes = heap::peak() - before;
     ssize_t const written = ::write(resultFd, &result, sizeof result);
