@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct BudgetCase {
     char const* name;
     std::string rule; // read at line 3, after a rule that fits
 };
+
+void PrintTo(BudgetCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StyleByteBudget : public ::testing::TestWithParam<BudgetCase> {};
 
