@@ -534,9 +534,10 @@ TEST_F(UpdaterEndToEnd, OutsideItsBundleUsesTheSkinBuiltIntoIt)
     EXPECT_EQ(updater->waitForExit(20s), 0);
 }
 
-// A skin whose sheet cannot be read at all (refused as too large or as UTF-16) would leave the
-// window with the library's four rules, which collapse every panel: the program takes the sheet
-// built into it instead, says why on standard error, and the window looks as usual.
+// A skin whose sheet cannot be read at all (refused as too large or as UTF-16), or yields no rule,
+// would leave the window with the library's four rules, which collapse every panel: the program
+// takes the sheet built into it instead, says why on standard error, and the window looks as
+// usual.
 struct RefusedSheetCase {
     char const* name;
     std::string (*sheet)();
@@ -582,7 +583,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                wide += {ch, '\0'};
                                            return wide;
                                        },
-                                       "Unsupported buffer encoding"}),
+                                       "Unsupported buffer encoding"},
+                      RefusedSheetCase{"Empty", [] { return std::string(); }, "no rule read from the stylesheet"},
+                      RefusedSheetCase{"CommentsOnly", [] { return std::string("// a skin\n/* to come */\n"); },
+                                       "no rule read from the stylesheet"}),
     [](auto const& info) { return std::string(info.param.name); });
 
 // Outside its bundle the version text is the longest the program shows ("1.4.0 (R286)"). On the

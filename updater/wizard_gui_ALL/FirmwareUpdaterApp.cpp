@@ -25,11 +25,11 @@ namespace {
 
 constexpr char const* kStyleSheet = "FirmwareUpdaterStyles.txt";
 
-// The skin's sheet. When the skin in use cannot give it (a skin folder without it, or a sheet
-// refused as too large, in UTF-16/32 or reached through a link out of the skin), the copy built
-// into the program takes its place: the library's own sheet gives no sizes, and the window would
-// show nothing a user can work with. A sheet that was read but has errors is used as read (with
-// its errors reported).
+// The skin's sheet. When the skin in use cannot give it (a skin folder without it, a sheet
+// refused as too large, in UTF-16/32 or reached through a link out of the skin, or one that yields
+// no rule), the copy built into the program takes its place: the library's own sheet gives no
+// sizes, and the window would show nothing a user can work with. A sheet that was read but has
+// errors is used as read (with its errors reported).
 void loadStyleSheet()
 {
     ZWL::StyleSheetManager* manager = ZWL::StyleSheetManager::get();

@@ -1,15 +1,17 @@
 #include "zwl/resource/ResourceName.h"
 
+#include "zwl/style/MessageText.h"
+
 #include <algorithm>
 
 namespace ZV::ZWL {
 
 std::string resourceNameLeavesFolder(std::string_view name) {
-  return "resource name leaves its folder: \"" + std::string(name) + "\"";
+  return "resource name leaves its folder: " + quoteName(name);
 }
 
 std::optional<std::string> whyResourceNameIsRefused(std::string_view name) {
-  auto quoted = [&] { return "\"" + std::string(name) + "\""; };
+  auto quoted = [&] { return quoteName(name); };
   if (name.empty()) return std::string("empty resource name");
   // A NUL would end the name early where it becomes a C path, so the file opened would not be
   // the one checked.

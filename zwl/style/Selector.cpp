@@ -95,9 +95,14 @@ bool doesPartApply(zv::symbol className, zv::symbol style, zv::symbol id, Attibu
 
 void ClassSelector::set(std::string const& className, std::string const& style, std::string const& id)
 {
-    m_class = zv::symbol(className);
-    m_style = zv::symbol(style);
-    m_id = zv::symbol(id);
+    set(zv::symbol(className), zv::symbol(style), zv::symbol(id));
+}
+
+void ClassSelector::set(zv::symbol className, zv::symbol style, zv::symbol id)
+{
+    m_class = className;
+    m_style = style;
+    m_id = id;
 }
 
 bool ClassSelector::doesClassIDapply(zv::symbol classId) const
@@ -185,6 +190,14 @@ StateSelector::tDescriptor const StateSelector::s_StateDescriptors[sc_stateCount
     {zv::symbol(std::string("focus")), &stateFocus},     {zv::symbol(std::string("input")), &stateInput},
     {zv::symbol(std::string("dormant")), &stateDormant},
 };
+
+zv::symbol const* StateSelector::findState(std::string_view name)
+{
+    for (tDescriptor const& state : s_StateDescriptors)
+        if (state.name.string() == name)
+            return &state.name;
+    return nullptr;
+}
 
 void StateSelector::setState(zv::symbol name, bool on)
 {

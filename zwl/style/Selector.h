@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,7 @@ class Widget;
 class ClassSelector {
 public:
     void set(std::string const& className, std::string const& style, std::string const& id);
+    void set(zv::symbol className, zv::symbol style, zv::symbol id);
 
     // The class is any, or k itself, or the text of k before its first "<" (Window applies to
     // Window<StandaloneWindow>; Win does not).
@@ -95,6 +97,8 @@ public:
 
     StateSelector() { m_states.fill(eAny); }
 
+    // The symbol of the state of that name, or null when the name is no state.
+    static zv::symbol const* findState(std::string_view name);
     // A name that is not a state changes nothing.
     void setState(zv::symbol name, bool on);
     // Every slot that is not any agrees with the widget now.

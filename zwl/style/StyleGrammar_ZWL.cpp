@@ -8,7 +8,7 @@
 //   with an error handler reports "Expecting <name of b>" and resynchronises.
 // - Line breaks are counted by the action of EOL when read; backtracking never takes them back.
 // - Lookahead uses QuietWS, which reads the same text without counting.
-// - Reading stops when the parser says so (message cap, complexity budget): no statement,
+// - Reading stops when the parser says so (message cap, byte budget, bound on names): no statement,
 //   selector or declaration begins any more, and the next error handler moves to the end. The
 //   guard never stands in a sequence before a rule whose error handler may move the position
 //   and then fail (Style): the sequence would take that move back.
@@ -77,7 +77,8 @@ struct StyleGrammar::tImpl {
     std::string m_declarationName;
     StyleParser2::tPropertyValue m_declarationValue; // no value until the first declaration ends
     StyleParser2::tRule m_rule;
-    std::size_t m_ruleSelectorWeight = 0; // of m_rule's selectors
+    std::size_t m_ruleSelectorBytes = 0;    // of m_rule's selectors
+    std::size_t m_ruleDeclarationBytes = 0; // of m_rule's declarations
 
     // Scratch of the value being read.
     StyleParser2::tPropertyValue m_value;
@@ -162,14 +163,19 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
     StyleSelector = lit('.') > IdentTail[([this](std::string const& style) { m_simple.style = style; })];
     ElementSelector = lit('#') > IdentTail[([this](std::string const& id) { m_simple.id = id; })];
     AttributeOp = m_attributeOps[([this](AttibuteSelector::eRule rule) { m_attribute.rule = rule; })];
-    Attribute = Identifier[([this](std::string const& name) { m_attribute.name = zv::symbol(name); })] > AttributeOp
+    Attribute = Identifier[([this](std::string const& name) { m_attribute.name = m_pParser->nameSymbol(name, m_line); })]
+        > AttributeOp
         > Identifier[([this](std::string const& value) { m_attribute.value = value; })];
     AttributeSelector = lit('[') > -WS > Attribute[([this] { m_simple.attributes.push_back(m_attribute); })] > -WS
         > lit(']');
-    StateName = -lit('!')[([this] { m_stateNegated = true; })]
-        > Identifier[([this](std::string const& name) { m_simple.states.push_back({m_stateNegated, zv::symbol(name)}); })];
+    // A name that is no state tests nothing: it is not kept (nor made a symbol).
+    StateName = -lit('!')[([this] { m_stateNegated = true; })] > Identifier[([this](std::string const& name) {
+        if (zv::symbol const* state = StateSelector::findState(name))
+            m_simple.states.push_back({m_stateNegated, *state});
+    })];
     StateSelector = (!lit("::") >> lit(':')[([this] { m_stateNegated = false; })]) > StateName;
-    SimpleSelector = (TypeSelector >> -StyleSelector >> -ElementSelector >> *AttributeSelector
+    // Attribute tests are guarded: past the bound on names, the rest of a long list is not read.
+    SimpleSelector = (TypeSelector >> -StyleSelector >> -ElementSelector >> *(Reading >> AttributeSelector)
                       >> *StateSelector)[([this] { finishSimpleSelector(); })];
     ChildRelation = &(-QuietWS >> lit("::")) >> -WS >> lit("::") >> -WS;
     DescendantRelation = !(QuietWS >> (lit(',') | lit('{'))) >> WS;
@@ -206,7 +212,7 @@ StyleGrammar::tImpl::tImpl(StyleParser2* parser, std::string const& sourceName)
 
     // ---- statements ----
     Declaration = Identifier[([this](std::string const& name) { m_declarationName = name; })] > -WS > lit(':') > -WS
-        > (PropertyValue[([this] { m_declarationValue = m_value; })] >> -WS);
+        > (PropertyValue[([this] { m_declarationValue = std::move(m_value); })] >> -WS);
     Properties = (Reading >> Declaration[([this] { finishDeclaration(); })]) % Semicolon;
     Style = Selectors > -WS > lit('{') > -WS > -Properties > -lit(';') > -QuietWS > lit('}');
     ConstantBody = ConstIdentifier > WS > PropertyValue;
@@ -352,9 +358,10 @@ void StyleGrammar::tImpl::finishSelector()
             return s.type;
         return s.type + "<" + s.subType + ">";
     };
+    auto symbol = [this](std::string const& text) { return m_pParser->nameSymbol(text, m_line); };
     ZWL::Selector selector(m_ruleStartLine, m_source);
     StyleParser2::tSimpleSelector const& own = m_chain.back();
-    selector.getClassSelector().set(classText(own), own.style, own.id);
+    selector.getClassSelector().set(symbol(classText(own)), symbol(own.style), symbol(own.id));
     for (auto const& attribute : own.attributes)
         selector.getAttributeSelector().setAttribute(attribute.name, attribute.rule, attribute.value);
     for (auto const& state : own.states)
@@ -362,15 +369,15 @@ void StyleGrammar::tImpl::finishSelector()
     for (std::size_t i = m_chain.size() - 1; i-- > 0;) {
         StyleParser2::tSimpleSelector const& part = m_chain[i];
         ZWL::Selector::tParentSelector parent;
-        parent.className = zv::symbol(classText(part));
-        parent.style = zv::symbol(part.style);
-        parent.id = zv::symbol(part.id);
+        parent.className = symbol(classText(part));
+        parent.style = symbol(part.style);
+        parent.id = symbol(part.id);
         for (auto const& attribute : part.attributes)
             parent.attributes.setAttribute(attribute.name, attribute.rule, attribute.value);
         parent.directParent = m_chain[i + 1].directParent ? 1 : 0;
         selector.getParents().push_back(std::move(parent));
     }
-    m_ruleSelectorWeight += StyleParser2::selectorWeight(selector);
+    m_ruleSelectorBytes += StyleParser2::selectorBytes(selector);
     m_rule.selectors.push_back(std::move(selector));
     m_chain.clear();
     checkRuleBudget();
@@ -379,8 +386,9 @@ void StyleGrammar::tImpl::finishSelector()
 void StyleGrammar::tImpl::finishDeclaration()
 {
     if (!m_declarationName.empty()) {
-        m_rule.declarations.emplace_back(m_declarationValue.value, zv::symbol(m_declarationName),
-                                         m_declarationValue.unit);
+        m_ruleDeclarationBytes += StyleParser2::valueBytes(m_declarationValue.value);
+        m_rule.declarations.emplace_back(std::move(m_declarationValue.value),
+                                         m_pParser->nameSymbol(m_declarationName, m_line), m_declarationValue.unit);
         checkRuleBudget();
     }
     m_declarationName.clear();
@@ -394,7 +402,8 @@ void StyleGrammar::tImpl::finishStyle()
         m_pParser->addRule(std::move(m_rule));
     }
     m_rule = StyleParser2::tRule();
-    m_ruleSelectorWeight = 0;
+    m_ruleSelectorBytes = 0;
+    m_ruleDeclarationBytes = 0;
     m_ruleStartLine = 0;
 }
 
@@ -402,10 +411,12 @@ void StyleGrammar::tImpl::finishStyle()
 // more than the budget allows; past it the rule is dropped (and the parser stops reading).
 void StyleGrammar::tImpl::checkRuleBudget()
 {
-    std::size_t const weight = StyleParser2::ruleWeight(m_ruleSelectorWeight, m_rule.declarations.size());
-    if (!m_pParser->fitsBudget(weight, m_ruleStartLine)) {
+    std::size_t const bytes = StyleParser2::ruleBytes(m_rule.selectors.size(), m_ruleSelectorBytes,
+                                                      m_rule.declarations.size(), m_ruleDeclarationBytes);
+    if (!m_pParser->fitsBudget(bytes, m_ruleStartLine)) {
         m_rule = StyleParser2::tRule();
-        m_ruleSelectorWeight = 0;
+        m_ruleSelectorBytes = 0;
+        m_ruleDeclarationBytes = 0;
     }
 }
 

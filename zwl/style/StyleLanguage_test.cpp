@@ -402,41 +402,6 @@ TEST(StyleBounds, ReadingGoesOnUpToTheCap)
     EXPECT_EQ(parsed.messages().size(), StyleParser2::sc_maxErrorMessages);
 }
 
-// The complexity budget is applied while rules are read: the rule that would exceed it is
-// dropped, with one message at its line, and the text after it is not read.
-TEST(StyleBounds, ReadingStopsAtTheComplexityBudget)
-{
-    std::string thousand = "A";
-    for (int i = 0; i < 999; ++i)
-        thousand += ", A";
-    auto declarations = [](std::size_t count) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i)
-            text += "x:1;";
-        return text;
-    };
-    // 1000 selectors x (declarations + 5) beyond the budget; one selector with more declarations
-    // than the budget alone.
-    std::string const beyond[] = {thousand + " {" + declarations(StyleParser2::sc_maxRuleWeight / 1000) + "}",
-                                  "A {" + declarations(StyleParser2::sc_maxRuleWeight) + "}"};
-    for (std::string const& rule : beyond) {
-        auto const parsed = parseText("B { y: 1; }\n\n" + rule + "\nC { z: 1; }\n.x");
-        ASSERT_EQ(parsed.rules().size(), 1u);
-        EXPECT_EQ(describeSelector(parsed.rules()[0].selectors.at(0)), "B");
-        EXPECT_TRUE(parsed.parser->isStopped());
-        std::string const tooComplex = "stylesheet too complex: this rule and the ones after it are ignored";
-        EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(3, tooComplex)});
-    }
-    // Rules that fit in the budget together are all read: 1000 x (2 + 5) each.
-    std::size_t const fitting = StyleParser2::sc_maxRuleWeight / 7000;
-    std::string within;
-    for (std::size_t i = 0; i < fitting; ++i)
-        within += thousand + " { x: 1; y: 2; }\n";
-    auto const parsed = parseText(within);
-    EXPECT_EQ(parsed.rules().size(), fitting);
-    EXPECT_TRUE(parsed.messages().empty());
-}
-
 // Resynchronisation characters inside comments do not count.
 TEST(StyleRecovery, ResynchronisationSkipsComments)
 {

@@ -4,6 +4,7 @@
 #include "zwl/resource/ManagerContainer.h"
 #include "zwl/resource/ResourceFile.h"
 #include "zwl/resource/ResourceName.h"
+#include "zwl/style/MessageText.h"
 #include "zwl/style/StyleGrammar_ZWL.h"
 #include "zwl/style/StyleSheet.h"
 #include "zwl/style/StyleSheetErrorsLogSource.h"
@@ -62,13 +63,27 @@ bool StyleParser2::readStream(GP::Stream& stream, std::string& text)
         addErrorMessage(0, fmt::format("Stylesheet too large: {} bytes (at most {})", size, sc_maxSheetSize));
         return false;
     }
+    if (size > sc_maxLoadTextSize - m_textSize) {
+        addErrorMessage(0, fmt::format("Stylesheet too large: {} bytes after {} bytes of stylesheets read (at most {} "
+                                       "together)",
+                                       size, m_textSize, sc_maxLoadTextSize));
+        return false;
+    }
+    m_textSize += size;
     text.resize(static_cast<std::size_t>(size));
     text.resize(storage->read(text.data(), static_cast<unsigned long>(size)));
     return true;
 }
 
+void StyleParser2::nameUnnamedSource(std::string const& sourceName)
+{
+    if (m_currentFile.empty())
+        m_currentFile = sourceName;
+}
+
 bool StyleParser2::processStream(GP::Stream& stream, std::string const& sourceName)
 {
+    nameUnnamedSource(sourceName);
     std::string text;
     if (!readStream(stream, text))
         return false;
@@ -96,6 +111,7 @@ void StyleParser2::checkBOM(std::string const& text)
 
 bool StyleParser2::processBuffer(std::string const& text, std::string const& sourceName)
 {
+    nameUnnamedSource(sourceName);
     if (m_encoding >= eUTF16BE) {
         addErrorMessage(0, "Unsupported buffer encoding");
         return false;
@@ -107,7 +123,9 @@ bool StyleParser2::processBuffer(std::string const& text, std::string const& sou
 
 bool StyleParser2::processString(std::string const& text)
 {
-    StyleGrammar grammar(this, "(StyleParser2::processString)");
+    std::string const sourceName = "(StyleParser2::processString)";
+    nameUnnamedSource(sourceName);
+    StyleGrammar grammar(this, sourceName);
     return grammar.parse(text.data(), text.data() + text.size());
 }
 
@@ -131,11 +149,11 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
     };
 
     if (auto const why = whyResourceNameIsRefused(name)) {
-        addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + name + ": " + *why));
+        addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + nameInMessage(name) + ": " + *why));
         return;
     }
     if (m_importDepth >= sc_maxImportDepth) {
-        addErrorMessage(importingName, line, parserError(line, "imports nested too deeply at stylesheet " + name));
+        addErrorMessage(importingName, line, parserError(line, "imports nested too deeply at stylesheet " + nameInMessage(name)));
         return;
     }
 
@@ -164,12 +182,12 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
         stream = readingStream(std::move(found), filePath);
     }
     if (!refusal.empty()) {
-        addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + name + ": " + refusal));
+        addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + nameInMessage(name) + ": " + refusal));
         return;
     }
 
     if (m_imported.count(key)) {
-        addErrorMessage(importingName, line, parserError(line, "recursive import of stylesheet " + name));
+        addErrorMessage(importingName, line, parserError(line, "recursive import of stylesheet " + nameInMessage(name)));
         return;
     }
 
@@ -185,34 +203,74 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
     }
     restore();
     if (!read)
-        addErrorMessage(importingName, line, parserError(line, "Failed to import stylesheet " + tried));
+        addErrorMessage(importingName, line, parserError(line, "Failed to import stylesheet " + nameInMessage(tried)));
 }
 
-std::size_t StyleParser2::selectorWeight(Selector const& selector)
+namespace {
+
+// Bytes of a tree node besides its element: links, colour, the allocator's header.
+constexpr std::size_t sc_nodeBytes = 48;
+// Values taking a rule over may make beside its declarations: picture, dye mask, the two
+// displacements, font.
+constexpr std::size_t sc_madeValues = 5;
+
+std::size_t attributeBytes(AttibuteSelector const& attributes)
 {
-    std::size_t weight = 1 + selector.getAttributeSelector().getNameCount();
+    std::size_t bytes = 0;
+    for (auto const& [name, tests] : attributes.getAttributes()) {
+        bytes += sc_nodeBytes + sizeof(name) + sizeof(tests);
+        for (auto const& [rule, text] : tests)
+            bytes += sc_nodeBytes + sizeof(rule) + sizeof(text) + text.size();
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::size_t StyleParser2::selectorBytes(Selector const& selector)
+{
+    std::size_t bytes = sizeof(Selector) + attributeBytes(selector.getAttributeSelector());
     for (Selector::tParentSelector const& parent : selector.getParents())
-        weight += 1 + parent.attributes.getNameCount();
-    return weight;
+        bytes += sizeof(parent) + attributeBytes(parent.attributes);
+    return bytes;
+}
+
+std::size_t StyleParser2::valueBytes(Property::tValue const& value)
+{
+    auto const* text = std::get_if<std::string>(&value);
+    return sizeof(Property) + (text ? text->size() : 0);
+}
+
+std::size_t StyleParser2::ruleBytes(std::size_t selectors, std::size_t selectorBytes, std::size_t declarations,
+                                    std::size_t declarationBytes)
+{
+    std::size_t const pairs = declarations + sc_madeValues;
+    // Each pair in the sheet's ordering tree, then in its list.
+    std::size_t const pairOverhead = sc_nodeBytes + sizeof(StyleSheet::tRule);
+    return selectorBytes * pairs + selectors * (declarationBytes + sc_madeValues * sizeof(Property))
+        + selectors * pairs * pairOverhead;
 }
 
 void StyleParser2::addRule(tRule rule)
 {
     std::size_t selectors = 0;
     for (Selector const& selector : rule.selectors)
-        selectors += selectorWeight(selector);
-    std::size_t const weight = ruleWeight(selectors, rule.declarations.size());
-    if (!fitsBudget(weight, rule.line))
+        selectors += selectorBytes(selector);
+    std::size_t declarations = 0;
+    for (Property const& declaration : rule.declarations)
+        declarations += valueBytes(declaration.getValue());
+    std::size_t const bytes = ruleBytes(rule.selectors.size(), selectors, rule.declarations.size(), declarations);
+    if (!fitsBudget(bytes, rule.line))
         return;
-    m_ruleWeight += weight;
+    m_heldBytes += bytes;
     m_rules.push_back(std::move(rule));
 }
 
-bool StyleParser2::fitsBudget(std::size_t weight, std::int32_t line)
+bool StyleParser2::fitsBudget(std::size_t bytes, std::int32_t line)
 {
     if (m_stopped)
         return false;
-    if (weight <= sc_maxRuleWeight - m_ruleWeight)
+    if (bytes <= sc_maxLoadBytes - m_heldBytes)
         return true;
     auto const at = static_cast<std::uint32_t>(line);
     addErrorMessage(at, parserError(at, "stylesheet too complex: this rule and the ones after it are ignored"));
@@ -222,8 +280,22 @@ bool StyleParser2::fitsBudget(std::size_t weight, std::int32_t line)
 
 void StyleParser2::addConstant(std::uint32_t line, tConstant const& constant)
 {
-    if (!m_constants.emplace(constant.name, constant.value).second)
+    if (m_stopped)
+        return;
+    if (m_constants.count(constant.name)) {
         addErrorMessage(line, parserError(line, "constant already defined"));
+        return;
+    }
+    std::size_t const bytes = sc_nodeBytes + sizeof(decltype(m_constants)::value_type) + constant.name.size()
+        + valueBytes(constant.value.value);
+    if (bytes > sc_maxLoadBytes - m_heldBytes) {
+        addErrorMessage(line, parserError(line, "stylesheet too complex: this constant and the rest of the stylesheet "
+                                                "are ignored"));
+        m_stopped = true;
+        return;
+    }
+    m_heldBytes += bytes;
+    m_constants.emplace(constant.name, constant.value);
 }
 
 StyleParser2::tPropertyValue StyleParser2::getConstValue(std::string const& name, std::uint32_t line)
@@ -231,8 +303,28 @@ StyleParser2::tPropertyValue StyleParser2::getConstValue(std::string const& name
     auto const it = m_constants.find(name);
     if (it != m_constants.end())
         return it->second;
-    addErrorMessage(line, parserError(line, "use of undefined constant " + name));
+    addErrorMessage(line, parserError(line, "use of undefined constant " + nameInMessage(name)));
     return {std::int32_t(0), Property::eNumber};
+}
+
+zv::symbol StyleParser2::nameSymbol(std::string const& text, std::uint32_t line)
+{
+    if (m_names.count(text))
+        return zv::symbol(text);
+    if (m_stopped)
+        return zv::symbol();
+    std::size_t const bytes = sc_nodeBytes + sizeof(zv::symbol::symbol_data) + text.size();
+    if (m_names.size() >= sc_maxNames || bytes > sc_maxLoadBytes - m_heldBytes) {
+        addErrorMessage(line, parserError(line, fmt::format("more than {} names or {} bytes in the stylesheet at name "
+                                                            "{}: the rest of it is not read",
+                                                            sc_maxNames, sc_maxLoadBytes, quoteName(text))));
+        m_stopped = true;
+        return zv::symbol();
+    }
+    zv::symbol const name(text);
+    m_names.insert(name.string());
+    m_heldBytes += bytes;
+    return name;
 }
 
 void StyleParser2::addErrorMessage(std::uint32_t line, std::string const& text)
@@ -248,13 +340,14 @@ void StyleParser2::addErrorMessage(std::string const& fileName, std::uint32_t li
     ++m_errorCount;
     if (m_errorCount > sc_maxErrorMessages + 1)
         return;
-    std::string message = text;
+    std::string message = boundMessage(text);
     if (m_errorCount > sc_maxErrorMessages) {
         message = fmt::format("more than {} errors: the rest of the stylesheet is not read", sc_maxErrorMessages);
         m_stopped = true;
     }
-    m_errors[fileName].emplace(line, message);
-    StyleSheetErrorsLogSource::log(fmt::format("Stylesheet error: {0}:{1} - {2}", fileName, line, message));
+    std::string const file = boundMessage(fileName);
+    StyleSheetErrorsLogSource::log(fmt::format("Stylesheet error: {0}:{1} - {2}", file, line, message));
+    m_errors[file].emplace(line, std::move(message));
 }
 
 } // namespace ZV::ZWL

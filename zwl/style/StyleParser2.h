@@ -2,9 +2,9 @@
 // Reads style-sheet text from a file, a stream, a buffer or a string and collects the rules, the
 // constants of "@define", the sheets named by "@import" (read in place) and the error messages
 // with their file and line. It never throws on bad text: every error is filed and reading
-// resumes as the language's recovery rules say, until a hostile text reaches the message cap or
-// the complexity budget; reading then stops and the rules read so far are kept. One parser
-// serves one load.
+// resumes as the language's recovery rules say, until a hostile text reaches the message cap, the
+// byte budget or the bound on names; reading then stops and the rules read so far are kept. One
+// parser serves one load.
 
 #include "gp/string/CharSequence.h"
 #include "zwl/style/Property.h"
@@ -16,6 +16,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace ZV::GP {
@@ -80,26 +82,34 @@ public:
     // most this deep.
     static constexpr long long sc_maxSheetSize = 4 * 1024 * 1024;
     static constexpr unsigned sc_maxImportDepth = 16;
+    // The sheets one load reads (the first and its imports) together: an import that would pass
+    // this is refused as too large, and the load goes on without it.
+    static constexpr long long sc_maxLoadTextSize = 8 * 1024 * 1024;
     // A selector of more parts than this is dropped with an error (no widget tree is that deep).
     static constexpr std::size_t sc_maxSelectorParts = 64;
     // Messages filed per load; the next error files a single notice instead and reading stops.
     static constexpr std::size_t sc_maxErrorMessages = 1000;
-    // Every declaration of a rule is stored once per selector when a sheet takes the rules over,
-    // so a hostile sheet could ask for (selectors x declarations) copies. Rules are taken in
-    // while the sum of their weights stays within this budget; the rule that would exceed it,
-    // counted while it is still being read, is dropped with an error and reading stops. A unit
-    // costs some 200 to 600 bytes while a sheet is read and taken over; real sheets weigh a few
-    // thousand.
-    static constexpr std::size_t sc_maxRuleWeight = 100000;
+    // Bytes a load may come to hold. Taking the rules over stores every declaration once per
+    // selector of its rule, with the selector copied beside it, and a constant's value is copied
+    // into every declaration that uses it: a sheet of a few bytes could ask for gigabytes. So a
+    // load counts the bytes of what it will hold (the stored pairs, the constants, the names it
+    // adds to the symbol table) as it reads; the rule, constant or name that would pass the
+    // budget, counted while it is still being read, is dropped with an error and reading stops.
+    // Real sheets hold a few hundred kilobytes.
+    static constexpr std::size_t sc_maxLoadBytes = 16 * 1024 * 1024;
+    // Distinct names (classes, styles, ids, attributes, properties) one load may use: names stay
+    // in the process's symbol table for good, and its fixed number of buckets makes lookups
+    // slow as it fills. The name past this bound stops reading, with an error.
+    static constexpr std::size_t sc_maxNames = 8192;
 
-    // What a selector adds to its rule's weight: its parts and the attribute names they test.
-    static std::size_t selectorWeight(Selector const& selector);
-    // What taking a rule over stores: the selectors' weight once for each declaration and each
-    // value made for the rule (at most five).
-    static std::size_t ruleWeight(std::size_t selectorWeight, std::size_t declarations)
-    {
-        return selectorWeight * (declarations + 5);
-    }
+    // Bytes that one stored copy of the selector holds.
+    static std::size_t selectorBytes(Selector const& selector);
+    // Bytes that one stored copy of the value holds.
+    static std::size_t valueBytes(Property::tValue const& value);
+    // Bytes that taking a rule over stores: one pair for each selector and each declaration or
+    // value made for the rule (at most five), each holding copies of both.
+    static std::size_t ruleBytes(std::size_t selectors, std::size_t selectorBytes, std::size_t declarations,
+                                 std::size_t declarationBytes);
 
     // The owner opens imported sheets through its manager container; without one, imports are
     // read as files beside the importing file.
@@ -123,21 +133,27 @@ public:
 
     // Called by the grammar for "@import" at the line.
     void processImport(std::uint32_t line, std::string const& name);
-    // Appends the rule when it fits in what is left of the complexity budget.
+    // Appends the rule when it fits in what is left of the byte budget.
     void addRule(tRule rule);
-    // Whether a rule of this weight (read so far) fits in what is left of the budget. When it
+    // Whether a rule of these bytes (read so far) fits in what is left of the budget. When it
     // does not, the error is filed at the rule's line and reading stops.
-    bool fitsBudget(std::size_t weight, std::int32_t line);
-    // Reading stopped at the message cap or the complexity budget: the rest of the text is not
-    // read, and the rules taken in so far are all there will be.
+    bool fitsBudget(std::size_t bytes, std::int32_t line);
+    // Reading stopped at the message cap, the byte budget or the bound on names: the rest of the
+    // text is not read, and the rules taken in so far are all there will be.
     bool isStopped() const { return m_stopped; }
-    // The first definition of a name holds; a second one is an error.
+    // The first definition of a name holds; a second one is an error. A constant that does not
+    // fit in what is left of the byte budget stops reading.
     void addConstant(std::uint32_t line, tConstant const& constant);
     // The constant's value, or integer 0 without unit (and an error) when it is not defined.
     tPropertyValue getConstValue(std::string const& name, std::uint32_t line);
+    // The symbol of a name the sheet uses (text read at the line). A name this load has not used
+    // yet counts against sc_maxNames and the byte budget; the one past either is an error, stops
+    // reading and gives the empty symbol.
+    zv::symbol nameSymbol(std::string const& text, std::uint32_t line);
     // Files the message under the current file's name.
     void addErrorMessage(std::uint32_t line, std::string const& text);
-    // Files the message and passes "Stylesheet error: file:line - text" to the log sinks.
+    // Files the message and passes "Stylesheet error: file:line - text" to the log sinks. The
+    // file name and the text are kept to one line of bounded length (boundMessage).
     void addErrorMessage(std::string const& fileName, std::uint32_t line, std::string const& text);
 
     std::vector<tRule>& getRules() { return m_rules; }
@@ -147,6 +163,9 @@ public:
 
 private:
     bool readStream(GP::Stream& stream, std::string& text);
+    // Messages of a sheet read from a stream, a buffer or a string go under its source name
+    // unless a file is being read (processFile, imports), whose name they then carry.
+    void nameUnnamedSource(std::string const& sourceName);
 
     StyleSheet* m_pOwner;
     std::vector<tRule> m_rules;
@@ -159,7 +178,10 @@ private:
     std::set<std::string> m_imported;
     unsigned m_importDepth = 0;
     std::size_t m_errorCount = 0;
-    std::size_t m_ruleWeight = 0; // of the rules taken in
+    long long m_textSize = 0;   // of the sheets read
+    std::size_t m_heldBytes = 0; // of the rules, constants and names taken in
+    // The names this load used, viewing the symbols' texts (kept until the process ends).
+    std::unordered_set<std::string_view> m_names;
     bool m_stopped = false;
 };
 

@@ -218,9 +218,14 @@ bool StyleSheet::load(GP::CharSequence<char> const& name)
     if (std::shared_ptr<GP::Stream> stream = m_pContainer->getResourceStream(name, ManagerContainer::eStyleSheet, true)) {
         StyleParser2 parser(this);
         if (parser.processStream(*stream, name.str())) {
-            transferParsedRules(parser);
-            m_errors = parser.getErrors();
-            taken = true;
+            if (parser.getRules().empty()) {
+                // An empty sheet, or one of errors only, would leave every widget unstyled.
+                parser.addErrorMessage(name.str(), 0, "no rule read from the stylesheet: it is not used");
+            } else {
+                transferParsedRules(parser);
+                m_errors = parser.getErrors();
+                taken = true;
+            }
         }
     }
     clearCache();
@@ -242,15 +247,15 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
     clearCache();
     // A font file missing from the skin is looked up, and reported, once per load.
     std::set<std::string> missingFonts;
-    for (StyleParser2::tRule const& rule : parser.getRules()) {
+    for (StyleParser2::tRule& rule : parser.getRules()) {
         RuleExtras extras;
-        for (Property const& declaration : rule.declarations) {
+        for (Property& declaration : rule.declarations) {
             if (auto const refusal = refusedResourceName(declaration, *m_pContainer))
                 parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
                                        fmt::format("PARSER ERROR at line {}: {}", rule.line, *refusal));
             else
                 extras.take(declaration);
-            insertRulesIntoTemporary(rule.selectors, declaration);
+            insertRulesIntoTemporary(rule.selectors, std::move(declaration));
         }
         for (Property const& made : extras.makeProperties(*m_pContainer, missingFonts))
             insertRulesIntoTemporary(rule.selectors, made);
@@ -264,11 +269,17 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
     m_temporary.clear();
 }
 
-void StyleSheet::insertRulesIntoTemporary(std::vector<Selector> const& selectors, Property const& property)
+void StyleSheet::insertRulesIntoTemporary(std::vector<Selector> const& selectors, Property property)
 {
     auto& pairs = m_temporary[property.getName()];
-    for (Selector const& selector : selectors)
-        pairs.emplace(selector.getSpecifity(), tRule(selector, property)); // after equal specificities
+    for (std::size_t i = 0; i < selectors.size(); ++i) {
+        Selector const& selector = selectors[i];
+        // After equal specificities; the last pair takes the property itself.
+        if (i + 1 < selectors.size())
+            pairs.emplace(selector.getSpecifity(), tRule(selector, property));
+        else
+            pairs.emplace(selector.getSpecifity(), tRule(selector, std::move(property)));
+    }
 }
 
 Property const* StyleSheet::findProperty(Widget const& widget, zv::symbol name) const

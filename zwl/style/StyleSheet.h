@@ -44,17 +44,19 @@ public:
     StyleSheet(StyleSheet const& other);
     StyleSheet& operator=(StyleSheet const& other);
 
-    // Reads the sheet resource of that name (through the container). A missing resource, or one
-    // refused as too large or in UTF-16/32, leaves the rules as they are and gives false. The
-    // cache is cleared in every case.
+    // Reads the sheet resource of that name (through the container). A missing resource, one
+    // refused as too large or in UTF-16/32, or one from which no rule is read (with a message
+    // saying so) leaves the rules as they are and gives false. The cache is cleared in every
+    // case.
     bool load(GP::CharSequence<char> const& name);
     // Reads the text itself; its errors are not kept. The cache is cleared.
     void createDirect(GP::CharSequence<char> const& text);
-    // Replaces the rules with the parser's (which it bounded by its complexity budget), adding
-    // the fonts, pictures and displacements each rule's declarations describe.
+    // Replaces the rules with the parser's (which it bounded by its byte budget), adding
+    // the fonts, pictures and displacements each rule's declarations describe. The values of the
+    // parser's declarations are moved out, not copied.
     void transferParsedRules(StyleParser2& parser);
     // One (selector, property) pair per selector, after the pairs of equal specificity.
-    void insertRulesIntoTemporary(std::vector<Selector> const& selectors, Property const& property);
+    void insertRulesIntoTemporary(std::vector<Selector> const& selectors, Property property);
 
     // The property that applies to the widget now, or null.
     Property const* findProperty(Widget const& widget, zv::symbol name) const;

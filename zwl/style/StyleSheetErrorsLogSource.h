@@ -15,7 +15,8 @@ public:
 
     static std::vector<tLogSink> m_logSinks;
 
-    // Passes the message to every sink, in order.
+    // Passes the message to every sink, in order, as one line of bounded length (boundMessage
+    // with sc_maxLogLineBytes): text from a sheet can hold any bytes.
     static void log(std::string const& message);
 };
 

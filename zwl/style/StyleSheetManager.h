@@ -43,7 +43,7 @@ public:
     // Loads the named sheet into the default sheet, unless it was the last one loaded there. The
     // name is kept even when no such sheet exists (the sheet then keeps its rules). True when the
     // default sheet holds the named sheet's rules (read now or by the earlier load of that name);
-    // false when it was missing or refused (too large, UTF-16/32).
+    // false when it was missing, refused (too large, UTF-16/32) or yielded no rule.
     bool loadDefault(std::string const& name);
 
     // Every sheet drops its cached candidates of the widget.

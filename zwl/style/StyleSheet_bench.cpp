@@ -1,7 +1,8 @@
 // Costs of the style-sheet road: reading a sheet's bytes, parsing it (300 rules with imports and
 // constants) and taking it over, property lookups for a tree of 60 widgets with an empty and a
 // filled cache, the memory a parsed sheet holds, the updater's cold start (its sheet parsed,
-// then every widget's first lookups), and hostile sheets at the size limit with their peak heap.
+// then every widget's first lookups), and hostile sheets at the size limit with the CPU time and
+// peak heap of their load (`--benchmark_filter=Hostile` runs those alone).
 // Run from anywhere inside the source tree or its build folders, in a release build.
 
 #include "gp/stream/FileStream.h"
@@ -9,6 +10,7 @@
 #include "zwl/resource/ManagerContainer.h"
 #include "zwl/style/StyleParser2.h"
 #include "zwl/style/StyleSheet.h"
+#include "zwl/style/StyleSheetErrorsLogSource.h"
 #include "zwl/widget/Widget.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +18,13 @@
 #include <fmt/format.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +42,9 @@ namespace heap {
 
 std::atomic<std::size_t> g_current{0};
 std::atomic<std::size_t> g_peak{0};
+// When not 0, the process ends with sc_capExit as soon as the heap grows beyond this.
+std::size_t g_cap = 0;
+constexpr int sc_capExit = 77;
 
 std::size_t current()
 {
@@ -53,6 +64,8 @@ void* allocate(std::size_t size) noexcept
     void* block = std::malloc(size ? size : 1);
     if (block) {
         std::size_t const now = g_current += ::malloc_usable_size(block);
+        if (g_cap && now > g_cap)
+            ::_exit(sc_capExit);
         std::size_t highest = g_peak.load();
         while (now > highest && !g_peak.compare_exchange_weak(highest, now)) {
         }
@@ -406,13 +419,20 @@ void BM_UpdaterSheetAndLookups(benchmark::State& state)
 BENCHMARK(BM_UpdaterColdStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdaterSheetAndLookups)->Unit(benchmark::kMillisecond);
 
-// Hostile sheets of nearly the size limit, read and taken over: the worst cost one load can have.
-// Each reports its time and the peak of the heap (counted C++ allocations) while it is read and
-// taken over.
+// Hostile sheets of nearly the size limit, loaded from the skin as the program loads its sheet:
+// the worst cost one load can have. Each is loaded in a child process that reports the CPU time
+// of the load and the peak of the heap (counted C++ allocations) while the sheet is read and
+// taken over. A load that goes beyond sc_cpuCapSeconds of CPU or sc_heapCapBytes of heap is
+// stopped there and reported as beyond that cap (as is one that ends the child some other way).
 struct HostileShape {
     char const* name;
     std::string (*make)(std::size_t size);
+    // Writes the further sheets the shape imports into the skin's sheet folder.
+    void (*prepare)(fs::path const& sheets, std::size_t size) = nullptr;
 };
+
+constexpr int sc_cpuCapSeconds = 20;
+constexpr std::size_t sc_heapCapBytes = std::size_t(2) << 30;
 
 std::string repeat(std::string const& piece, std::size_t size)
 {
@@ -421,6 +441,36 @@ std::string repeat(std::string const& piece, std::size_t size)
     while (text.size() + piece.size() <= size)
         text += piece;
     return text;
+}
+
+// Distinct identifiers of four letters or more, for the i-th name: "aaaa", "baaa", ...
+std::string letters(std::size_t i, std::size_t width)
+{
+    std::string name;
+    for (std::size_t k = 0; k < width; ++k, i /= 26)
+        name += char('a' + i % 26);
+    return name;
+}
+
+// Pieces made by `piece(i)` until the next one would pass `size` bytes.
+template <typename F>
+std::string numbered(std::size_t size, F piece)
+{
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0;; ++i) {
+        std::string const next = piece(i);
+        if (text.size() + next.size() > size)
+            return text;
+        text += next;
+    }
+}
+
+// The chain's sheets: each imports the next and is filled to the size limit with a comment.
+std::string chainSheet(std::size_t index, std::size_t size)
+{
+    std::string const head = fmt::format("@import url('chain{}.css');\nA{{b:{}}}\n/*", index + 1, index);
+    return head + std::string(size - head.size() - 2, 'x') + "*/";
 }
 
 HostileShape const s_hostileShapes[] = {
@@ -435,33 +485,119 @@ HostileShape const s_hostileShapes[] = {
     {"one rule of 2M selectors", [](std::size_t n) { return "A" + repeat(",A", n - 8) + "{b:1}"; }},
     {"attribute error every 3 bytes", [](std::size_t n) { return "A" + repeat("[x]", n - 16) + "{b:1}"; }},
     {"value error in every rule", [](std::size_t n) { return repeat("A{b:rgb(1)}", n); }},
+    {"import chain of 20 sheets of 4 MiB", [](std::size_t n) { return chainSheet(0, n); },
+     [](fs::path const& sheets, std::size_t n) {
+         for (std::size_t i = 1; i < 20; ++i)
+             std::ofstream(sheets / fmt::format("chain{}.css", i), std::ios::binary) << chainSheet(i, n);
+     }},
+    {"250k distinct constants",
+     [](std::size_t n) { return numbered(n, [](std::size_t i) { return "@define $" + letters(i, 4) + " 1;\n"; }); }},
+    {"466k distinct attribute names in one selector",
+     [](std::size_t n) {
+         return "A" + numbered(n - 8, [](std::size_t i) { return "[" + letters(i, 5) + "=x]"; }) + "{b:1}";
+     }},
+    {"600k distinct states in one selector",
+     [](std::size_t n) {
+         return "A" + numbered(n - 8, [](std::size_t i) { return ":s" + letters(i, 5); }) + "{b:1}";
+     }},
+    {"2 MB constant in every declaration of a rule",
+     [](std::size_t n) { return "@define $u " + std::string(n / 2, 'u') + ";\nA{" + repeat("x:$u;", n / 2 - 16) + "}"; }},
+    {"1 MB url constant as the image of every rule",
+     [](std::size_t n) {
+         return "@define $n url('" + std::string(n / 4, 'n') + "');\n" + repeat("A{image:$n}", n / 4 * 3 - 32);
+     }},
+    {"2 MB attribute value in a selector of many declarations",
+     [](std::size_t n) { return "A[a=" + std::string(n / 2, 'v') + "]{" + repeat("b:1;", n / 2 - 16) + "}"; }},
+    {"64-part selectors with 1 kB attribute values, 280 declarations each",
+     [](std::size_t n) {
+         std::string const part = "P[a=" + std::string(1000, 'v') + "] ";
+         std::string selector;
+         for (int i = 0; i < 63; ++i)
+             selector += part;
+         std::string const rule = selector + "B{" + repeat("b:1;", 280) + "}\n";
+         return repeat(rule, n);
+     }},
+    {"190 kB sheet: 10 kB attribute value in a selector of 45k declarations",
+     [](std::size_t) { return "A[a=" + std::string(10000, 'v') + "]{" + repeat("b:1;", 4 * 45000) + "}"; }},
 };
+
+struct tHostileResult {
+    double cpuSeconds = 0;
+    std::size_t peakBytes = 0;
+    std::size_t pairs = 0;    // taken over by the sheet
+    std::size_t messages = 0; // passed to the log sinks
+};
+
+double processCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// In the child: loads the sheet, writes the result to the pipe and ends.
+[[noreturn]] void loadInChild(int resultFd)
+{
+    rlimit const cpu{rlim_t(sc_cpuCapSeconds), rlim_t(sc_cpuCapSeconds + 1)};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    heap::g_cap = sc_heapCapBytes;
+    tHostileResult result;
+    StyleSheetErrorsLogSource::m_logSinks = {[&result](std::string const&) { ++result.messages; }};
+    heap::resetPeak();
+    std::size_t const before = heap::current();
+    double const start = processCpuSeconds();
+    {
+        StyleSheet sheet(*ManagerContainer::get());
+        sheet.load("hostile.css");
+        result.cpuSeconds = processCpuSeconds() - start;
+        for (auto const& [name, pairs] : sheet.getRules())
+            result.pairs += pairs.size();
+    }
+    result.peakBytes = heap::peak() - before;
+    ssize_t const written = ::write(resultFd, &result, sizeof result);
+    ::_exit(written == ssize_t(sizeof result) ? 0 : 1);
+}
 
 void BM_HostileSheet(benchmark::State& state)
 {
     HostileShape const& shape = s_hostileShapes[state.range(0)];
-    std::string const text = shape.make(StyleParser2::sc_maxSheetSize - 64);
-    std::size_t peak = 0;
-    std::size_t rules = 0;
-    std::size_t messages = 0;
+    std::size_t const size = StyleParser2::sc_maxSheetSize - 64;
+    std::ofstream(g_skin->sheets / "hostile.css", std::ios::binary) << shape.make(size);
+    if (shape.prepare)
+        shape.prepare(g_skin->sheets, size);
+    tHostileResult result;
+    std::string stopped;
     for (auto _ : state) {
-        heap::resetPeak();
-        std::size_t const before = heap::current();
-        StyleSheet sheet(*ManagerContainer::get());
-        StyleParser2 parser(&sheet);
-        parser.processBuffer(text, "hostile");
-        sheet.transferParsedRules(parser);
-        peak = heap::peak() - before;
-        rules = parser.getRules().size();
-        messages = 0;
-        for (auto const& [file, lines] : parser.getErrors())
-            messages += lines.size();
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        std::fflush(nullptr);
+        pid_t const child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            loadInChild(fds[1]);
+        }
+        ::close(fds[1]);
+        ssize_t const got = ::read(fds[0], &result, sizeof result);
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+            stopped = fmt::format(" [stopped: over {} s CPU]", sc_cpuCapSeconds);
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == heap::sc_capExit)
+            stopped = fmt::format(" [stopped: over {} MiB heap]", sc_heapCapBytes >> 20);
+        else if (got != ssize_t(sizeof result) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            stopped = fmt::format(" [the load ended the process: status {:#x}]", status);
     }
-    state.SetLabel(shape.name);
-    state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
-    state.counters["rules"] = double(rules);
-    state.counters["messages"] = double(messages);
-    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+    state.SetLabel(std::string(shape.name) + stopped);
+    if (stopped.empty()) {
+        state.counters["cpu_s"] = result.cpuSeconds;
+        state.counters["peak_heap_MB"] = double(result.peakBytes) / 1e6;
+        state.counters["pairs"] = double(result.pairs);
+        state.counters["messages"] = double(result.messages);
+    }
 }
 BENCHMARK(BM_HostileSheet)
     ->DenseRange(0, int(std::size(s_hostileShapes)) - 1)

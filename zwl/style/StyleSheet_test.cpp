@@ -360,6 +360,27 @@ TEST_F(StyleSheetTest, MissingAndRefusedSheetsLeaveTheRules)
     }
 }
 
+// A sheet from which no rule is read would leave every widget unstyled: it is not taken, like a
+// refused sheet, and the last message says why.
+TEST_F(StyleSheetTest, ASheetWithoutRulesIsNotTaken)
+{
+    StyleSheet sheet = sheetOf("A { c: 1; }");
+    ClassWidget a("A");
+    for (std::string const text :
+         {"", "  \n// nothing\n/* nothing */\n", "@define $a 1;\n", ".x\n{ c: 2; }\n", "A { }\n"}) {
+        m_root.write("skin/stylesheets/empty.css", text);
+        m_sinks.clear();
+        EXPECT_FALSE(sheet.load("empty.css")) << text;
+        EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(1))) << text;
+        ASSERT_FALSE(m_sinks.messages().empty()) << text;
+        EXPECT_EQ(m_sinks.messages().back(),
+                  "Stylesheet error: empty.css:0 - no rule read from the stylesheet: it is not used");
+    }
+    m_root.write("skin/stylesheets/empty.css", "A { c: 2; }");
+    EXPECT_TRUE(sheet.load("empty.css"));
+    EXPECT_TRUE(test::sameValue(valueOf(sheet, a, "c"), std::int32_t(2)));
+}
+
 TEST_F(StyleSheetTest, PictureAndFontNamesLeavingTheSkinAreRefused)
 {
     m_root.write("skin/stylesheets/main.css",
@@ -439,10 +460,10 @@ TEST_P(StyleSheetLinkTest, ALinkOutOfTheFolderIsRefusedLikeDotDot)
 INSTANTIATE_TEST_SUITE_P(
     Links, StyleSheetLinkTest,
     ::testing::Values(
-        LinkCase{"ImportOfAFile", "@import url('link.css');\n",
+        LinkCase{"ImportOfAFile", "@import url('link.css');\nB { b: 1; }\n",
                  "PARSER ERROR at line 1: refused import of stylesheet link.css: resource name leaves its folder: "
                  "\"link.css\""},
-        LinkCase{"ImportThroughAFolder", "@import url('updir/outer.css');\n",
+        LinkCase{"ImportThroughAFolder", "@import url('updir/outer.css');\nB { b: 1; }\n",
                  "PARSER ERROR at line 1: refused import of stylesheet updir/outer.css: resource name leaves its "
                  "folder: \"updir/outer.css\""},
         LinkCase{"PictureOfAFile", "A { image: url('link.png'); }\n",

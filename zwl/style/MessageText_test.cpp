@@ -1,0 +1,62 @@
+// How messages show names and text from a sheet: escaped, short, one line.
+
+#include "zwl/style/MessageText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ZV::ZWL {
+namespace {
+
+using namespace std::string_literals;
+
+struct NameCase {
+    std::string name;
+    std::string inMessage;
+    std::string quoted;
+};
+
+class MessageNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MessageNames, AreEscapedAndCut)
+{
+    NameCase const& c = GetParam();
+    EXPECT_EQ(nameInMessage(c.name), c.inMessage);
+    EXPECT_EQ(quoteName(c.name), c.quoted);
+}
+
+std::string const s_long = std::string(sc_quotedNameBytes, 'a') + "\nb";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageNames,
+    ::testing::Values(NameCase{"pictures/x.png", "pictures/x.png", "\"pictures/x.png\""},
+                      NameCase{"", "", "\"\""},
+                      NameCase{"a\0b.css"s, "a\\x00b.css", "\"a\\x00b.css\""},
+                      NameCase{"line\r\nbreak\x1b[2J\x7f", "line\\x0d\\x0abreak\\x1b[2J\\x7f",
+                               "\"line\\x0d\\x0abreak\\x1b[2J\\x7f\""},
+                      NameCase{"q\"uote\\d", "q\"uote\\\\d", "\"q\\\"uote\\\\d\""},
+                      NameCase{"r\xc3\xa9sum\xc3\xa9", "r\xc3\xa9sum\xc3\xa9", "\"r\xc3\xa9sum\xc3\xa9\""},
+                      // Cut after sc_quotedNameBytes bytes, with the length of the whole.
+                      NameCase{s_long, std::string(sc_quotedNameBytes, 'a') + "... (130 bytes)",
+                               "\"" + std::string(sc_quotedNameBytes, 'a') + "\"... (130 bytes)"}),
+    [](auto const& info) { return std::to_string(info.index); });
+
+TEST(MessageText, AShortMessageKeepsAllButControlBytes)
+{
+    EXPECT_EQ(boundMessage("refused: \"a\\x00b\""), "refused: \"a\\x00b\"");
+    EXPECT_EQ(boundMessage("two\nlines\0"s), "two\\x0alines\\x00");
+}
+
+TEST(MessageText, ALongMessageKeepsItsBeginningAndEnd)
+{
+    std::string const message = "start " + std::string(10 * sc_maxMessageBytes, 'x') + " reason";
+    std::string const bounded = boundMessage(message);
+    EXPECT_EQ(bounded.size(), sc_maxMessageBytes + 5);
+    EXPECT_EQ(bounded.substr(0, 6), "start ");
+    EXPECT_NE(bounded.find("x ... x"), std::string::npos);
+    EXPECT_EQ(bounded.substr(bounded.size() - 7), " reason");
+}
+
+} // namespace
+} // namespace ZV::ZWL
