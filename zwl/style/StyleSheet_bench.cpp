@@ -77,6 +77,8 @@ void* allocateOrThrow(std::size_t size)
 
 } // namespace heap
 
+// A sanitizer's allocator stays in place: under one, the heap is not counted.
+#if !defined(ZV_SANITIZER_ALLOCATOR)
 void* operator new(std::size_t size)
 {
     return heap::allocateOrThrow(size);
@@ -117,6 +119,7 @@ void operator delete[](void* block, std::nothrow_t const&) noexcept
 {
     heap::release(block);
 }
+#endif
 
 namespace {
 
@@ -458,7 +461,11 @@ void BM_HostileSheet(benchmark::State& state)
             messages += lines.size();
     }
     state.SetLabel(shape.name);
+#if !defined(ZV_SANITIZER_ALLOCATOR)
     state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+#else
+    (void)peak;
+#endif
     state.counters["rules"] = double(rules);
     state.counters["messages"] = double(messages);
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
