@@ -38,6 +38,9 @@ function(zv_library target)
     add_dependencies(zv_tests ${target}_tests)
     target_compile_definitions(${target}_tests PRIVATE
       ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(ZV_SANITIZER_ALLOCATOR)
+      target_compile_definitions(${target}_tests PRIVATE ZV_SANITIZER_ALLOCATOR)
+    endif()
     # A test that needs a real X server picks it itself, on a private one: the display a whole
     # run shares is not a place to open windows, since the others' windows and focus changes
     # reach it there.
@@ -68,6 +71,9 @@ function(zv_library target)
       get_filename_component(name ${bench} NAME_WE)
       add_executable(${name} ${bench})
       target_link_libraries(${name} PRIVATE ${target} ${ARG_TEST_DEPS} benchmark::benchmark)
+      if(ZV_SANITIZER_ALLOCATOR)
+        target_compile_definitions(${name} PRIVATE ZV_SANITIZER_ALLOCATOR)
+      endif()
     endforeach()
   endif()
 
