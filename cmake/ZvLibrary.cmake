@@ -1,7 +1,9 @@
 # One library per folder, sources found by pattern so that parallel work on one library
 # never fights over a source list:
 #   *.cpp            library sources (all subfolders)
-#   *_test.cpp       GoogleTest cases, one test program per library, run by ctest
+#   *_test.cpp       GoogleTest cases, one test program per library, run by ctest; a suite named
+#                    ChildOnly* runs only inside a child process that a parent test starts with
+#                    its own --gtest_filter, so ctest does not list it
 #   *_bench.cpp      benchmark programs, one per file, built with the project and run by hand
 #   *_fuzz.cpp       libFuzzer targets, one per file, built only with ZV_FUZZ under clang; their
 #                    regression inputs (small files in the folder <name>_regressions beside the
@@ -33,8 +35,12 @@ function(zv_library target)
   if(ZV_TESTS AND tests)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    add_dependencies(zv_tests ${target}_tests)
     target_compile_definitions(${target}_tests PRIVATE
       ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(ZV_SANITIZER_ALLOCATOR)
+      target_compile_definitions(${target}_tests PRIVATE ZV_SANITIZER_ALLOCATOR)
+    endif()
     # A test that needs a real X server picks it itself, on a private one: the display a whole
     # run shares is not a place to open windows, since the others' windows and focus changes
     # reach it there.
@@ -49,8 +55,15 @@ function(zv_library target)
     if(ARG_TEST_COST)
       list(APPEND properties COST ${ARG_TEST_COST})
     endif()
+    # Under ThreadSanitizer: the project's suppressions (by library), and the test program's name
+    # as each test's label, so that a run can pick whole programs (ctest -L).
+    if(ZV_TSAN)
+      list(APPEND properties LABELS ${target}_tests ENVIRONMENT_MODIFICATION
+        "TSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan-suppressions.txt second_deadlock_stack=1")
+    endif()
     # Parameter values are raw bytes for most tables: their index names the case.
-    gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
+    gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER -ChildOnly*
+      PROPERTIES ${properties})
   endif()
 
   if(ZV_TESTS)
@@ -58,6 +71,9 @@ function(zv_library target)
       get_filename_component(name ${bench} NAME_WE)
       add_executable(${name} ${bench})
       target_link_libraries(${name} PRIVATE ${target} ${ARG_TEST_DEPS} benchmark::benchmark)
+      if(ZV_SANITIZER_ALLOCATOR)
+        target_compile_definitions(${name} PRIVATE ZV_SANITIZER_ALLOCATOR)
+      endif()
     endforeach()
   endif()
 
@@ -68,6 +84,7 @@ function(zv_library target)
       add_executable(${name}_replay ${fuzzer} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
       target_link_libraries(${name}_replay PRIVATE ${target} ${ARG_TEST_DEPS})
       add_test(NAME ${name}_regressions COMMAND ${name}_replay ${folder}/${name}_regressions)
+      add_dependencies(zv_tests ${name}_replay)
     endforeach()
   endif()
 

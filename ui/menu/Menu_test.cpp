@@ -355,7 +355,7 @@ TEST(ApplicationMenuWords, AreTheMainBundlesTranslationsWithTheEnglishWordsAsFal
 
     bfs::path const log = root / "scenario.log";
     int status = -1;
-    bool const ended = runScenario(executable.string(), "ApplicationMenuInBundle.*",
+    bool const ended = runScenario(executable.string(), "ChildOnlyApplicationMenuInBundle.*",
         {std::string(kInBundleVariable) + "=1", "LC_ALL=de_DE.UTF-8", "LANGUAGE=de"}, log.string(), status);
     std::string const output = readFile(log);
     bfs::remove_all(root);
@@ -364,8 +364,8 @@ TEST(ApplicationMenuWords, AreTheMainBundlesTranslationsWithTheEnglishWordsAsFal
     EXPECT_THAT(output, ::testing::HasSubstr("[  PASSED  ] 1 test")) << output;
 }
 
-// The scenario, run only inside the temporary bundle made above.
-class ApplicationMenuInBundle : public MenuTest {
+// The scenario, run only inside the temporary bundle made above (ChildOnly: ctest does not list it).
+class ChildOnlyApplicationMenuInBundle : public MenuTest {
 protected:
     void SetUp() override
     {
@@ -384,7 +384,7 @@ private:
     bool m_inBundle = false;
 };
 
-TEST_F(ApplicationMenuInBundle, ShowsTheTranslatedWords)
+TEST_F(ChildOnlyApplicationMenuInBundle, ShowsTheTranslatedWords)
 {
     id menu = HMenuBar::getApplicationMenu().getNSMenu();
     ASSERT_EQ(send<long>(menu, selector("numberOfItems")), 9);

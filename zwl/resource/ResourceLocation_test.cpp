@@ -59,7 +59,7 @@ void runInTemporaryBundle(std::string const& scenario, Layout const& layout) {
   bfs::path const log = root.path() / "scenario.log";
   std::ostringstream command;
   command << "cd '" << (root.path() / "cwd").string() << "' && " << kScenarioVariable << "='" << root.path().string()
-          << "' timeout 120 '" << executable.string() << "' --gtest_filter=ResourceLocationInBundle." << scenario << " > '"
+          << "' timeout 120 '" << executable.string() << "' --gtest_filter=ChildOnlyResourceLocationInBundle." << scenario << " > '"
           << log.string() << "' 2>&1";
   const int status = std::system(command.str().c_str());
   std::ifstream in(log.string());
@@ -97,7 +97,7 @@ TEST(ResourceLocation, WithoutABundleSkinTheLinkedResourcesAnswerAlone) {
   runInTemporaryBundle("LinkedResources", layout);
 }
 
-// ---- the scenarios, run only inside a temporary bundle ----
+// ---- the scenarios, run only inside a temporary bundle (ChildOnly: ctest does not list them) ----
 
 unsigned char const kCompiledSheet[] = "compiled";
 
@@ -108,7 +108,7 @@ std::string readAll(GP::Stream& stream) {
   return text;
 }
 
-class ResourceLocationInBundle : public ::testing::Test {
+class ChildOnlyResourceLocationInBundle : public ::testing::Test {
 protected:
   void SetUp() override {
     char const* root = std::getenv(kScenarioVariable);
@@ -133,7 +133,7 @@ protected:
   TestSkin::CapturedMessages m_sinks;
 };
 
-TEST_F(ResourceLocationInBundle, BesideTheBundle) {
+TEST_F(ChildOnlyResourceLocationInBundle, BesideTheBundle) {
   start(true);
   EXPECT_EQ(sheet("a.css"), "beside");
   EXPECT_EQ(ManagerContainer::get()->getResourceLocation(), ManagerContainer::eSkinFolder);
@@ -149,14 +149,14 @@ TEST_F(ResourceLocationInBundle, BesideTheBundle) {
                           StartsWith("ZWL::ManagerContainer::getResourceStream - refused absolute resource name")));
 }
 
-TEST_F(ResourceLocationInBundle, SkinFileBesideTheBundle) {
+TEST_F(ChildOnlyResourceLocationInBundle, SkinFileBesideTheBundle) {
   start(true);
   EXPECT_EQ(sheet("a.css"), "(none)");
   EXPECT_EQ(ManagerContainer::get()->getResourceLocation(), ManagerContainer::eSkinFolder);
   EXPECT_EQ(ManagerContainer::get()->getSkinPath(), m_root / "skin");
 }
 
-TEST_F(ResourceLocationInBundle, WorkingDirectory) {
+TEST_F(ChildOnlyResourceLocationInBundle, WorkingDirectory) {
   start(true);
   EXPECT_EQ(sheet("a.css"), "cwd");
   EXPECT_EQ(ManagerContainer::get()->getSkinPath(), m_root / "cwd" / "skin");
@@ -164,7 +164,7 @@ TEST_F(ResourceLocationInBundle, WorkingDirectory) {
   EXPECT_THAT(m_sinks.messages(), ElementsAre(StartsWith("ZWL::ManagerContainer::getResourceStream - refused")));
 }
 
-TEST_F(ResourceLocationInBundle, BundleSkin) {
+TEST_F(ChildOnlyResourceLocationInBundle, BundleSkin) {
   start(false);
   EXPECT_EQ(sheet("a.css"), "bundle");
   EXPECT_EQ(ManagerContainer::get()->getResourceLocation(), ManagerContainer::eBundle);
@@ -179,7 +179,7 @@ TEST_F(ResourceLocationInBundle, BundleSkin) {
   EXPECT_THAT(m_sinks.messages(), ElementsAre(StartsWith("ZWL::ManagerContainer::getResourceStream - refused")));
 }
 
-TEST_F(ResourceLocationInBundle, LinkedResources) {
+TEST_F(ChildOnlyResourceLocationInBundle, LinkedResources) {
   start(false);
   EXPECT_EQ(sheet("mapped.css"), "mapped");
   EXPECT_EQ(sheet("compiled-only.css"), "compiled");

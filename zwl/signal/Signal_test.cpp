@@ -10,9 +10,9 @@
 #include <vector>
 
 // Counts heap allocations of the thread while asked to, to show that emitting to one slot makes
-// no list. Replacing the global allocator hides new/delete mismatches from AddressSanitizer, so
-// the count exists only in builds without it.
-#if !defined(__SANITIZE_ADDRESS__)
+// no list. Replacing the global allocator hides new/delete mismatches from AddressSanitizer and
+// clashes with ThreadSanitizer's, so the count exists only in builds without a sanitizer.
+#if !defined(ZV_SANITIZER_ALLOCATOR)
 namespace {
 thread_local bool t_counting = false;
 thread_local int t_allocations = 0;
@@ -174,7 +174,7 @@ TEST(Signal, DisconnectsFromOtherThreadsAreSerialised)
 
 TEST(Signal, EmittingToOneSlotAllocatesNoList)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZV_SANITIZER_ALLOCATOR)
     GTEST_SKIP() << "allocation counting needs the plain allocator";
 #else
     VoidSignal signal;

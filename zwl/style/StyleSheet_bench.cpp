@@ -90,6 +90,8 @@ void* allocateOrThrow(std::size_t size)
 
 } // namespace heap
 
+// A sanitizer's allocator stays in place: under one, the heap is not counted.
+#if !defined(ZV_SANITIZER_ALLOCATOR)
 void* operator new(std::size_t size)
 {
     return heap::allocateOrThrow(size);
@@ -130,6 +132,7 @@ void operator delete[](void* block, std::nothrow_t const&) noexcept
 {
     heap::release(block);
 }
+#endif
 
 namespace {
 

@@ -43,7 +43,9 @@ std::atomic<long> s_allocations{0};
 } // namespace
 
 // Counting replacements of the global allocation functions (malloc and free underneath; GCC
-// cannot see that the two pair up once they are inlined into each other's callers).
+// cannot see that the two pair up once they are inlined into each other's callers). A
+// sanitizer's allocator stays in place: under one, allocations are not counted.
+#if !defined(ZV_SANITIZER_ALLOCATOR)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size)
 {
@@ -54,6 +56,7 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -222,8 +225,14 @@ int main()
             window.onEvent(UIA::kEventTimer, &tick);
         long const allocations = s_allocations.load() - before;
         auto const idle = timeIt(5000, [&](int) { window.onEvent(UIA::kEventTimer, &tick); });
+#if !defined(ZV_SANITIZER_ALLOCATOR)
         std::printf("idle tick:                 median %8.3f us, min %8.3f us, %ld heap allocations in 5000 ticks\n", idle.first,
                     idle.second, allocations);
+#else
+        (void)allocations;
+        std::printf("idle tick:                 median %8.3f us, min %8.3f us, heap allocations not counted under a sanitizer\n",
+                    idle.first, idle.second);
+#endif
 
         runFor(std::chrono::milliseconds(500));
         double const cpu0 = cpuSeconds();
