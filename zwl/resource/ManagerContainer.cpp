@@ -1,5 +1,7 @@
 #include "zwl/resource/ManagerContainer.h"
 
+#include "zwl/style/MessageText.h"
+
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -40,7 +42,7 @@ bool entryExists(bfs::path const& path) {
 void reportNotAFile(bfs::path const& skin, char const* typeFolder, std::string const& name) {
   StyleSheetErrorsLogSource::log(
       fmt::format("ZWL::ManagerContainer::getResourceStream - not a regular file, taken as missing: {} in {}",
-                  quotedResourceName(std::string(typeFolder) + "/" + name), skin.string()));
+                  quoteName(std::string(typeFolder) + "/" + name), skin.string()));
 }
 
 // Borders come from style sheets. No picture is 2^27 pixels wide (the picture code caps them far

@@ -25,24 +25,4 @@ std::optional<std::string> whyResourceNameIsRefused(std::string_view name) {
   return std::nullopt;
 }
 
-std::string quotedResourceName(std::string_view name, std::size_t limit) {
-  std::string quoted = "\"";
-  size_t end = std::min(name.size(), limit);
-  // The cut moves back to the start of a UTF-8 character: none is split.
-  while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  for (char const c : name.substr(0, end)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      static char const digits[] = "0123456789abcdef";
-      quoted += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + (end < name.size() ? "\"..." : "\"");
-}
-
 } // namespace ZV::ZWL

@@ -21,9 +21,4 @@ inline bool isSafeResourceName(std::string_view name) { return !whyResourceNameI
 // The reason given for a name whose file lies outside its folder, by its text or through links.
 std::string resourceNameLeavesFolder(std::string_view name);
 
-// The name in double quotes for a message: quotes, backslashes and control bytes escaped (\",
-// \\, \xNN), and cut after `limit` bytes (at a character's start, marked "...") so that a long
-// name from a sheet makes no long message.
-std::string quotedResourceName(std::string_view name, std::size_t limit = 120);
-
 } // namespace ZV::ZWL

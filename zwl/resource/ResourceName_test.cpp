@@ -45,19 +45,5 @@ TEST(ResourceName, NamesThatStayInTheirFolderAreTakenOthersAreRefusedWithTheirRe
   }
 }
 
-// Names in messages: escaped so that every byte shows, and short.
-TEST(ResourceName, NamesAreQuotedEscapedAndCut) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"a.png", "\"a.png\""},
-      {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
-      {std::string("nul\0tab\tdel\x7f", 12), "\"nul\\x00tab\\x09del\\x7f\""},
-      {"caf\xC3\xA9.png", "\"caf\xC3\xA9.png\""},
-      {std::string(200, 'x'), "\"" + std::string(120, 'x') + "\"..."},
-      // The cut does not split the two bytes of an e with acute accent.
-      {std::string(119, 'x') + "\xC3\xA9", "\"" + std::string(119, 'x') + "\"..."},
-  };
-  for (auto const& [name, quoted] : cases) EXPECT_EQ(quotedResourceName(name), quoted);
-}
-
 } // namespace
 } // namespace ZV::ZWL

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace ZV::ZWL {
 
 namespace {
@@ -27,8 +29,12 @@ void appendEscaped(std::string& out, std::string_view text, std::string_view pre
 
 std::string cutName(std::string_view name, char quote)
 {
+    // The cut moves back to the start of a UTF-8 character, so that none is split.
+    std::size_t end = std::min(name.size(), sc_quotedNameBytes);
+    while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
     std::string text(quote ? 1 : 0, quote);
-    appendEscaped(text, name.substr(0, sc_quotedNameBytes), quote ? "\\\"" : "\\");
+    appendEscaped(text, name.substr(0, end), quote ? "\\\"" : "\\");
     if (quote)
         text += quote;
     if (name.size() > sc_quotedNameBytes)

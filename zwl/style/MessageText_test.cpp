@@ -27,6 +27,7 @@ TEST_P(MessageNames, AreEscapedAndCut)
 }
 
 std::string const s_long = std::string(sc_quotedNameBytes, 'a') + "\nb";
+std::string const s_split = std::string(sc_quotedNameBytes - 1, 'a') + "\xc3\xa9";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageNames,
@@ -39,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"r\xc3\xa9sum\xc3\xa9", "r\xc3\xa9sum\xc3\xa9", "\"r\xc3\xa9sum\xc3\xa9\""},
                       // Cut after sc_quotedNameBytes bytes, with the length of the whole.
                       NameCase{s_long, std::string(sc_quotedNameBytes, 'a') + "... (130 bytes)",
-                               "\"" + std::string(sc_quotedNameBytes, 'a') + "\"... (130 bytes)"}),
+                               "\"" + std::string(sc_quotedNameBytes, 'a') + "\"... (130 bytes)"},
+                      // The cut does not split the two bytes of an e with acute accent.
+                      NameCase{s_split, std::string(sc_quotedNameBytes - 1, 'a') + "... (129 bytes)",
+                               "\"" + std::string(sc_quotedNameBytes - 1, 'a') + "\"... (129 bytes)"}),
     [](auto const& info) { return std::to_string(info.index); });
 
 TEST(MessageText, AShortMessageKeepsAllButControlBytes)
