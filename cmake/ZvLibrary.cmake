@@ -36,8 +36,14 @@ function(zv_library target)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
     add_dependencies(zv_tests ${target}_tests)
-    target_compile_definitions(${target}_tests PRIVATE
-      ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # The trees' paths reach the tests through zv_test_paths (cmake/TestPaths.h), not as
+    # definitions, which would make every test object depend on where the tree lies.
+    if(NOT TARGET zv_test_paths)
+      configure_file(${PROJECT_SOURCE_DIR}/cmake/TestPaths.cpp.in ${PROJECT_BINARY_DIR}/test_paths/TestPaths.cpp @ONLY)
+      add_library(zv_test_paths STATIC ${PROJECT_BINARY_DIR}/test_paths/TestPaths.cpp)
+      target_include_directories(zv_test_paths PUBLIC ${PROJECT_SOURCE_DIR})
+    endif()
+    target_link_libraries(${target}_tests PRIVATE zv_test_paths)
     if(ZV_SANITIZER_ALLOCATOR)
       target_compile_definitions(${target}_tests PRIVATE ZV_SANITIZER_ALLOCATOR)
     endif()

@@ -1,3 +1,4 @@
+#include "cmake/TestPaths.h"
 #include "gp/gettext/GetText.h"
 
 #include "gp/app/DSOHandle.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 using ZV::GP::GetTextLoader;
 using ZV::GP::IStorage;
 
-std::string fixture(char const* name) { return std::string(ZV_BINARY_DIR) + "/gp/gettext_fixtures/" + name; }
+std::string fixture(char const* name) { return zv::test::binaryDir() + "/gp/gettext_fixtures/" + name; }
 
 std::string translate(GetTextLoader const& loader, char const* key) { return loader.getLoadedText(key).str(); }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cmake/TestPaths.h"
 #include "platform/appkit/x11/test/PrivateXServer.h"
 #include "platform/darwin/test/WaitUntil.h"
 #include "platform/appkit/x11/test/WindowProbe.h"
@@ -43,7 +44,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     ASSERT_NE(display, nullptr);
     auto const previousHandler = XSetErrorHandler(ignoreXErrors);
 
-    std::string const program = std::string(ZV_BINARY_DIR) + "/bin/zv_ui_window_check";
+    std::string const program = zv::test::binaryDir() + "/bin/zv_ui_window_check";
     pid_t child = fork();
     if (child == 0) {
         setenv("ZV_WINDOW_SYSTEM", "x11", 1);

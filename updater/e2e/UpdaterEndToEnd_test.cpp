@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cmake/TestPaths.h"
 #include "platform/appkit/x11/test/PrivateXServer.h"
 #include "platform/darwin/test/WaitUntil.h"
 #include "updater/e2e/UpdaterProcess_test.h"
@@ -35,7 +36,7 @@ namespace fs = boost::filesystem;
 constexpr char const* kWindowTitle = "VPQ7 Updater";
 // The quit question is an alert captioned with the application's title.
 constexpr char const* kQuestionTitle = "VIREO PILOTA Q7 UPDATER";
-constexpr char const* kWindowTool = ZV_BINARY_DIR "/bin/window_tool";
+std::string const kWindowTool = zv::test::binaryDir() + "/bin/window_tool";
 
 // Colours of the skin (0xRRGGBB) at the points that tell the pages apart.
 constexpr unsigned long kInfo = 0xE8F0FE, kOk = 0xE7F6EC, kError = 0xFDECEC;
@@ -88,7 +89,7 @@ protected:
         auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // Of this process alone: a run of the same test beside it (another suite from this build)
         // neither removes its files nor, through the runtime folder, counts as a second instance.
-        m_folder = fs::path(ZV_BINARY_DIR) / "updater-e2e" / info->name() / std::to_string(::getpid());
+        m_folder = fs::path(zv::test::binaryDir()) / "updater-e2e" / info->name() / std::to_string(::getpid());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         fs::permissions(m_folder, fs::owner_all); // private, as a runtime folder must be
@@ -511,7 +512,7 @@ TEST_P(UpdaterStartsWithAFaultySkin, StillShowsAWorkingWindow)
 }
 
 std::string const s_realSheet = [] {
-    std::ifstream file(ZV_SOURCE_DIR "/updater/skin/FirmwareUpdaterStyles.txt");
+    std::ifstream file(zv::test::sourceDir() + "/updater/skin/FirmwareUpdaterStyles.txt");
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

@@ -4,6 +4,7 @@
 // server (window pixels, xdotool clicks and keys, window_tool) and its simulated device's report.
 // Include it after GoogleTest: Xlib defines macros (None, Bool) that clash with its names.
 
+#include "cmake/TestPaths.h"
 #include "platform/appkit/x11/test/WindowProbe.h"
 
 #include <chrono>
@@ -26,7 +27,7 @@ public:
     UpdaterProcess(std::string const& display, std::string const& folder, Environment const& settings,
                    std::string const& program = kProgram);
 
-    static constexpr char const* kProgram = ZV_BINARY_DIR "/bin/VPQ7 Updater.app/Contents/MacOS/VPQ7Updater";
+    static inline std::string const kProgram = zv::test::binaryDir() + "/bin/VPQ7 Updater.app/Contents/MacOS/VPQ7Updater";
     ~UpdaterProcess();
     UpdaterProcess(UpdaterProcess const&) = delete;
     UpdaterProcess& operator=(UpdaterProcess const&) = delete;

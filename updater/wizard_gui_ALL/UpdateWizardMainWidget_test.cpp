@@ -2,6 +2,7 @@
 // scripted callbacks in place of the update logic: every state, both buttons, the worker's
 // result values, the version comparison, the wheel's twelve frames and the About overlay.
 
+#include "cmake/TestPaths.h"
 #include "updater/wizard_gui_ALL/UpdateWizardMainWidget.h"
 
 #include "platform/darwin/Clock.h"
@@ -52,7 +53,7 @@ protected:
     {
         WidgetTest::SetUp();
         // The program's own sheet, so that the tree is laid out as on screen.
-        std::ifstream sheet(ZV_SOURCE_DIR "/updater/skin/FirmwareUpdaterStyles.txt");
+        std::ifstream sheet(zv::test::sourceDir() + "/updater/skin/FirmwareUpdaterStyles.txt");
         std::ostringstream text;
         text << sheet.rdbuf();
         useSheet(text.str());

@@ -1,3 +1,4 @@
+#include "cmake/TestPaths.h"
 #include "zwl/draw/BackgroundDrawingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -231,8 +232,8 @@ TEST_F(CanvasText, TurnedTextIsHorizontalTextTurnedAndClippedToThePicture) {
   turned->drawText("ab", {0, 0, 20, 40}, *m_font, 0xFF000000, alignment, eTextRotated90);
   auto cut = makeCanvas({20, 40}, 1.0f);
   cut->drawText("ab", {-10, 0, 10, 40}, *m_font, 0xFF000000, alignment, eTextRotated90);
-  TestPictures::savePng(*horizontal->getPicture(), std::string(ZV_BINARY_DIR) + "/zwl/canvas-text-horizontal.png");
-  TestPictures::savePng(*turned->getPicture(), std::string(ZV_BINARY_DIR) + "/zwl/canvas-text-turned.png");
+  TestPictures::savePng(*horizontal->getPicture(), zv::test::binaryDir() + "/zwl/canvas-text-horizontal.png");
+  TestPictures::savePng(*turned->getPicture(), zv::test::binaryDir() + "/zwl/canvas-text-turned.png");
 
   int inked = 0;
   for (int y = 0; y < 20; ++y)

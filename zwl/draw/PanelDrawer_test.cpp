@@ -1,3 +1,4 @@
+#include "cmake/TestPaths.h"
 #include "zwl/draw/PanelDrawer.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST_F(PanelDrawerTest, AResizablePictureIsNineSlicedIntoThePanelLessItsMargins)
   useSheet("Label { background-color: #ff808080; margin: 2; image: url('frame.png'); fixed: 1; }");
   addPanel("label", {0, 0, 20, 10});
   auto canvas = paint({20, 10});
-  TestPictures::savePng(*canvas->getPicture(), std::string(ZV_BINARY_DIR) + "/zwl/panel-nine-slice.png");
+  TestPictures::savePng(*canvas->getPicture(), zv::test::binaryDir() + "/zwl/panel-nine-slice.png");
   EXPECT_EQ(pixel(*canvas, 1, 1), 0xFF808080u) << "the margin keeps the fill";
   EXPECT_EQ(pixel(*canvas, 2, 2), kRed);
   EXPECT_EQ(pixel(*canvas, 17, 7), kRed);
@@ -223,8 +224,8 @@ TEST_F(PanelDrawerTest, AtScaleTwoTheWholePictureIsTheScaleOnePictureDoubled) {
   addPanel("dyed", {2, 7, 9, 14}, "dyed");
   auto single = paint({30, 15}, 1.0f);
   auto doubled = paint({30, 15}, 2.0f);
-  TestPictures::savePng(*single->getPicture(), std::string(ZV_BINARY_DIR) + "/zwl/panels-scale1.png");
-  TestPictures::savePng(*doubled->getPicture(), std::string(ZV_BINARY_DIR) + "/zwl/panels-scale2.png");
+  TestPictures::savePng(*single->getPicture(), zv::test::binaryDir() + "/zwl/panels-scale1.png");
+  TestPictures::savePng(*doubled->getPicture(), zv::test::binaryDir() + "/zwl/panels-scale2.png");
   ASSERT_EQ(doubled->getPicture()->getWidth(), 60);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 60; ++x) ASSERT_EQ(pixel(*doubled, x, y), pixel(*single, x / 2, y / 2)) << x << ", " << y;

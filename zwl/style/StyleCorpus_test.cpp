@@ -3,6 +3,7 @@
 // sheets, and every input it ever failed on) are read to their end, not merely survived, on the
 // same road: read, rules taken over by a sheet.
 
+#include "cmake/TestPaths.h"
 #include "zwl/Core/Lib.h"
 #include "zwl/resource/ManagerContainer.h"
 #include "zwl/style/StyleParser2.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-fs::path const s_style = fs::path(ZV_SOURCE_DIR) / "zwl/style";
+fs::path const s_style = fs::path(zv::test::sourceDir()) / "zwl/style";
 fs::path const s_testdata = s_style / "testdata";
 
 std::vector<fs::path> filesIn(fs::path const& folder)

@@ -1,6 +1,7 @@
 // Style sheets: precedence, the values made per rule, the property cache, loading, and the
 // manager with its built-in default sheet.
 
+#include "cmake/TestPaths.h"
 #include "zwl/style/StyleSheet.h"
 
 #include "ui/font/Font.h"
@@ -215,7 +216,7 @@ TEST_F(StyleSheetTest, AMissingFontIsLookedUpOncePerLoad)
 // The updater's own sheet in a skin without its fonts: each missing font is reported once.
 TEST_F(StyleSheetTest, TheUpdatersSheetWithoutItsFontsReportsEachOnce)
 {
-    std::ifstream in((boost::filesystem::path(ZV_SOURCE_DIR) / "updater/skin/FirmwareUpdaterStyles.txt").string(),
+    std::ifstream in((boost::filesystem::path(zv::test::sourceDir()) / "updater/skin/FirmwareUpdaterStyles.txt").string(),
                      std::ios::binary);
     std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());

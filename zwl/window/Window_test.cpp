@@ -1,3 +1,4 @@
+#include "cmake/TestPaths.h"
 #include "zwl/window/Window.h"
 
 #include "zwl/widgets/Bar.h"
@@ -83,7 +84,7 @@ TEST_F(WidgetWindowTest, TheTreeIsLaidOutAndPaintedAsTheSheetSays)
     EXPECT_EQ(m_second->getAbsolutePos(), Point(10, 45));
     EXPECT_EQ(m_button->getAbsolutePos(), Point(10, 80));
     EXPECT_EQ(m_button->getSize(), Point(180, 40));
-    HeadlessWindowSystem::savePng(native(), std::string(ZV_BINARY_DIR) + "/zwl/widget-window.png");
+    HeadlessWindowSystem::savePng(native(), zv::test::binaryDir() + "/zwl/widget-window.png");
     struct Case {
         Point at;
         std::uint32_t colour;

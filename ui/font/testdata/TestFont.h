@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestPaths.h"
 #include "gp/stream/MemoryStream.h"
 #include "ui/font/Font.h"
 
@@ -21,7 +22,7 @@ inline Bytes readFile(const std::string& path) {
 }
 
 // The font's bytes; empty when the build did not make it.
-inline Bytes read() { return readFile(ZV_TEST_FONT); }
+inline Bytes read() { return readFile(zv::test::binaryDir() + "/ui/TestFont.ttf"); }
 
 // A font over bytes under its own name (the engine keeps the first bytes stored per name).
 inline std::unique_ptr<Font> load(Bytes& bytes, const std::string& name, int size, uint32_t style = 0) {

@@ -12,6 +12,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "cmake/TestPaths.h"
 #include "zwl/style/StyleSheetErrorsLogSource.h"
 
 namespace ZV::ZWL::TestSkin {
@@ -23,7 +24,7 @@ class TempFolder {
 public:
   TempFolder() {
     static std::atomic<int> counter{0};
-    m_path = bfs::path(ZV_BINARY_DIR) / "zwl" / "testtrees" /
+    m_path = bfs::path(zv::test::binaryDir()) / "zwl" / "testtrees" /
              ("t" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     bfs::remove_all(m_path);
     bfs::create_directories(m_path);
