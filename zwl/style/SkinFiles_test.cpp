@@ -51,16 +51,6 @@ constexpr std::uint32_t kOutsideColour = 0xFFFF0000;
 // The library started on a skin folder of its own in the working directory.
 class SkinFiles : public ::testing::Test {
 protected:
-    SkinFiles() : m_cwd(m_root.path())
-    {
-        Lib::setSearchSkinDirectory(true);
-        Lib::init();
-    }
-    ~SkinFiles() override
-    {
-        Lib::deInit();
-        Lib::setSearchSkinDirectory(false);
-    }
 
     ManagerContainer& container() { return *ManagerContainer::get(); }
     // The sheet caches by widget: each class has a widget of its own for the test's life.
@@ -81,8 +71,9 @@ protected:
     }
 
     TestSkin::TempFolder m_root;
-    TestSkin::WorkingDirectory m_cwd;
+    TestSkin::WorkingDirectory m_cwd{m_root.path()};
     TestSkin::CapturedMessages m_sinks;
+    TestSkin::LibraryOnSkinSearch m_library; // started after the sinks are captured, stopped before
     std::map<std::string, std::unique_ptr<ClassWidget>> m_widgets;
 };
 

@@ -25,16 +25,6 @@ using ::testing::HasSubstr;
 
 class StyleMessages : public ::testing::Test {
 protected:
-    StyleMessages() : m_cwd(m_root.path())
-    {
-        Lib::setSearchSkinDirectory(true);
-        Lib::init();
-    }
-    ~StyleMessages() override
-    {
-        Lib::deInit();
-        Lib::setSearchSkinDirectory(false);
-    }
 
     // The sheet's text in the skin, loaded as the program loads its sheet.
     std::vector<std::string> loadMessages(std::string const& text)
@@ -46,8 +36,9 @@ protected:
     }
 
     TestSkin::TempFolder m_root;
-    TestSkin::WorkingDirectory m_cwd;
+    TestSkin::WorkingDirectory m_cwd{m_root.path()};
     TestSkin::CapturedMessages m_sinks;
+    TestSkin::LibraryOnSkinSearch m_library; // started after the sinks are captured, stopped before
 };
 
 TEST_F(StyleMessages, TheFirstSheetOfALoadIsNamed)

@@ -315,18 +315,8 @@ TEST(StyleStrings, ACharSequenceIsReadUpToItsFirstNul)
 // name that would leave it is refused with a sheet error, not looked up.
 class StyleSkin : public StyleFiles {
 protected:
-    StyleSkin() : m_cwd(m_root.path())
-    {
-        Lib::setSearchSkinDirectory(true);
-        Lib::init();
-    }
-    ~StyleSkin() override
-    {
-        Lib::deInit();
-        Lib::setSearchSkinDirectory(false);
-    }
-
-    TestSkin::WorkingDirectory m_cwd;
+    TestSkin::WorkingDirectory m_cwd{m_root.path()};
+    TestSkin::LibraryOnSkinSearch m_library;
 };
 
 TEST_F(StyleSkin, ImportsAreResourcesOfTheSkin)

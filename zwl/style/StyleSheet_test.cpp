@@ -47,16 +47,6 @@ zv::symbol name(char const* text)
 // The library started on a skin folder of its own in the working directory.
 class StyleSheetTest : public ::testing::Test {
 protected:
-    StyleSheetTest() : m_cwd(m_root.path())
-    {
-        Lib::setSearchSkinDirectory(true);
-        Lib::init();
-    }
-    ~StyleSheetTest() override
-    {
-        Lib::deInit();
-        Lib::setSearchSkinDirectory(false);
-    }
 
     ManagerContainer& container() { return *ManagerContainer::get(); }
     StyleSheet sheetOf(std::string const& text)
@@ -73,8 +63,9 @@ protected:
     }
 
     TestSkin::TempFolder m_root;
-    TestSkin::WorkingDirectory m_cwd;
+    TestSkin::WorkingDirectory m_cwd{m_root.path()};
     TestSkin::CapturedMessages m_sinks;
+    TestSkin::LibraryOnSkinSearch m_library; // started after the sinks are captured, stopped before
 };
 
 TEST_F(StyleSheetTest, AmongEqualSpecificitiesTheEarlierRuleWins)

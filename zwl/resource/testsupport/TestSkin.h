@@ -13,6 +13,7 @@
 #include <boost/filesystem.hpp>
 
 #include "cmake/TestPaths.h"
+#include "zwl/Core/Lib.h"
 #include "zwl/style/StyleSheetErrorsLogSource.h"
 
 namespace ZV::ZWL::TestSkin {
@@ -65,6 +66,22 @@ public:
 
 private:
   bfs::path m_previous;
+};
+
+// The library started for the object's life with the skin search on, so that a skin folder in
+// the working directory is the one used.
+class LibraryOnSkinSearch {
+public:
+  LibraryOnSkinSearch() {
+    Lib::setSearchSkinDirectory(true);
+    Lib::init();
+  }
+  ~LibraryOnSkinSearch() {
+    Lib::deInit();
+    Lib::setSearchSkinDirectory(false);
+  }
+  LibraryOnSkinSearch(LibraryOnSkinSearch const&) = delete;
+  LibraryOnSkinSearch& operator=(LibraryOnSkinSearch const&) = delete;
 };
 
 // Every message the library passes to its sinks while the object lives.
