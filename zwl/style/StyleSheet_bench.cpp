@@ -597,7 +597,9 @@ void BM_HostileSheet(benchmark::State& state)
     state.SetLabel(std::string(shape.name) + stopped);
     if (stopped.empty()) {
         state.counters["cpu_s"] = result.cpuSeconds;
+#if !defined(ZV_SANITIZER_ALLOCATOR)
         state.counters["peak_heap_MB"] = double(result.peakBytes) / 1e6;
+#endif
         state.counters["pairs"] = double(result.pairs);
         state.counters["messages"] = double(result.messages);
     }
