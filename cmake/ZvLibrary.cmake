@@ -9,6 +9,52 @@
 #                    regression inputs (small files in the folder <name>_regressions beside the
 #                    target) are replayed by the test <name>_regressions in every test build
 # Every include path starts at the repository root: #include "gp/region/Region.h".
+# Test sources compile in batches of up to ZV_TEST_BATCH_SIZE: a batch is one translation unit that
+# includes its sources one after another, so GoogleTest, GoogleMock and the project's headers are
+# parsed once a batch instead of once a source (most of a test source's compile time). A batch
+# names its sources relative to the tree, so its text, and the compiler cache's key, is the same in
+# every clone. Sources of one program already share one process; in a batch they also share one
+# scope, so file-local names must differ across a library's tests (the compiler says where not).
+set(ZV_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one translation unit")
+function(zv_test_batches out_var target)
+  # Xlib defines macros (None, Bool, Status, True) that break any source after it in a batch:
+  # sources that include X11 headers, themselves or from the project's x11 folder, come last.
+  set(sources "")
+  set(x11_sources "")
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} x11_includes REGEX "^#include [<\"](X11/|platform/appkit/x11/)")
+    if(x11_includes)
+      list(APPEND x11_sources ${source})
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  list(SORT sources)
+  list(SORT x11_sources)
+  list(APPEND sources ${x11_sources})
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_batches)
+  set(batches "")
+  set(text "")
+  set(count 0)
+  list(LENGTH sources remaining)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    string(APPEND text "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR remaining "${remaining} - 1")
+    math(EXPR filled "${count} % ${ZV_TEST_BATCH_SIZE}")
+    if(filled EQUAL 0 OR remaining EQUAL 0)
+      list(LENGTH batches index)
+      set(batch ${folder}/batch_${index}.cpp)
+      # Written only when its text changes, so a reconfigure recompiles nothing.
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${text}")
+      list(APPEND batches ${batch})
+      set(text "")
+    endif()
+  endforeach()
+  set(${out_var} ${batches} PARENT_SCOPE)
+endfunction()
+
 function(zv_library target)
   cmake_parse_arguments(ARG "" "TEST_COST;TEST_TIMEOUT" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
@@ -33,7 +79,8 @@ function(zv_library target)
   endif()
 
   if(ZV_TESTS AND tests)
-    add_executable(${target}_tests ${tests})
+    zv_test_batches(batches ${target} ${tests})
+    add_executable(${target}_tests ${batches})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
     add_dependencies(zv_tests ${target}_tests)
     # The trees' paths reach the tests through zv_test_paths (cmake/TestPaths.h), not as

@@ -8,6 +8,7 @@
 
 #include "cmake/TestPaths.h"
 #include "platform/appkit/x11/test/PrivateXServer.h"
+#include "platform/appkit/x11/test/WindowProbe.h"
 #include "platform/darwin/test/WaitUntil.h"
 #include "updater/e2e/UpdaterProcess_test.h"
 

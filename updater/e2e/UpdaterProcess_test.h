@@ -5,7 +5,6 @@
 // Include it after GoogleTest: Xlib defines macros (None, Bool) that clash with its names.
 
 #include "cmake/TestPaths.h"
-#include "platform/appkit/x11/test/WindowProbe.h"
 
 #include <chrono>
 #include <map>
