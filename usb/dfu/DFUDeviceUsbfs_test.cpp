@@ -26,11 +26,11 @@ namespace usbfs = platform::iokit::usbfs;
 
 namespace {
 
-bool const s_underUmockdev = (usbfs::test::runUnderUmockdev(), true);
+bool const s_dfuUnderUmockdev = (usbfs::test::runUnderUmockdev(), true);
 
 class DFUDeviceUsbfsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(s_underUmockdev); }
+    void SetUp() override { ASSERT_TRUE(s_dfuUnderUmockdev); }
     void TearDown() override
     {
         // The next listing, on the simulated bus, terminates the services of the emulated

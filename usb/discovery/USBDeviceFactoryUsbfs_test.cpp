@@ -27,13 +27,13 @@ namespace usbfs = platform::iokit::usbfs;
 
 namespace {
 
-bool const s_underUmockdev = (usbfs::test::runUnderUmockdev(), true);
+bool const s_factoryUnderUmockdev = (usbfs::test::runUnderUmockdev(), true);
 
 class WatchingUsbfs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_underUmockdev);
+        ASSERT_TRUE(s_factoryUnderUmockdev);
         platform::foundation::RunLoop::main().reset();
         recorder.attach(factory);
     }
