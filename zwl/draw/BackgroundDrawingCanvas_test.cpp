@@ -21,7 +21,7 @@ namespace {
 using ZV::GP::Point;
 using ZV::GP::Rect;
 
-constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kCanvasRed = 0xFFFF0000;
 
 uint32_t pixel(Canvas const& canvas, int x, int y) { return canvas.getPicture()->getRow(y)[x]; }
 
@@ -66,8 +66,8 @@ TEST(BackgroundDrawingCanvas, ARectangleCoversEveryDevicePixelItTouches) {
   for (auto const& c : cases) {
     SCOPED_TRACE(c.scale);
     auto canvas = makeCanvas({8, 8}, c.scale);
-    canvas->fillRect(c.logical, kRed);
-    expectFilledExactly(*canvas, c.device, kRed);
+    canvas->fillRect(c.logical, kCanvasRed);
+    expectFilledExactly(*canvas, c.device, kCanvasRed);
   }
 }
 
@@ -76,8 +76,8 @@ TEST(BackgroundDrawingCanvas, TheOriginIsKeptInDevicePixelsAndReadBackInLogicalU
     auto canvas = makeCanvas({20, 20}, scale);
     canvas->setOrigin({3, 5});
     EXPECT_EQ(canvas->getOrigin(), Point(3, 5)) << scale;
-    canvas->fillRect({0, 0, 1, 1}, kRed);
-    EXPECT_EQ(pixel(*canvas, int(3 * scale + 0.5f), int(5 * scale + 0.5f)), kRed) << scale;
+    canvas->fillRect({0, 0, 1, 1}, kCanvasRed);
+    EXPECT_EQ(pixel(*canvas, int(3 * scale + 0.5f), int(5 * scale + 0.5f)), kCanvasRed) << scale;
     canvas->resetOrigin();
     EXPECT_EQ(canvas->getOrigin(), Point(0, 0));
   }
@@ -86,21 +86,21 @@ TEST(BackgroundDrawingCanvas, TheOriginIsKeptInDevicePixelsAndReadBackInLogicalU
 TEST(BackgroundDrawingCanvas, AtScaleTwoAStraightLineIsAStrokeTwoPixelsWideThatIgnoresTheClip) {
   auto canvas = makeCanvas({20, 10}, 2.0f);
   canvas->setClip({0, 0, 2, 2});
-  canvas->drawLineH({0, 4}, 10, kRed);
+  canvas->drawLineH({0, 4}, 10, kCanvasRed);
   canvas->resetClip();
   // From device (0, 8) to (20, 8), one pixel on each side of the centre line.
-  expectFilledExactly(*canvas, {0, 7, 20, 9}, kRed);
+  expectFilledExactly(*canvas, {0, 7, 20, 9}, kCanvasRed);
 }
 
 TEST(BackgroundDrawingCanvas, AtScaleOneAStraightLineIsOnePixelClippedToTheClip) {
   auto canvas = makeCanvas({20, 10}, 1.0f);
   canvas->setClip({0, 0, 5, 10});
-  canvas->drawLineH({0, 4}, 10, kRed);
+  canvas->drawLineH({0, 4}, 10, kCanvasRed);
   canvas->resetClip();
-  expectFilledExactly(*canvas, {0, 4, 5, 5}, kRed);
+  expectFilledExactly(*canvas, {0, 4, 5, 5}, kCanvasRed);
   canvas->clear(0);
-  canvas->drawLineV({2, 1}, 3, kRed);
-  expectFilledExactly(*canvas, {2, 1, 3, 4}, kRed);
+  canvas->drawLineV({2, 1}, 3, kCanvasRed);
+  expectFilledExactly(*canvas, {2, 1, 3, 4}, kCanvasRed);
 }
 
 TEST(BackgroundDrawingCanvas, StrokesCompositeSourceOverInStraightAlpha) {
@@ -121,24 +121,24 @@ TEST(BackgroundDrawingCanvas, StrokesCompositeSourceOverInStraightAlpha) {
 TEST(BackgroundDrawingCanvas, APixelIsSetOnlyInsideTheClip) {
   auto canvas = makeCanvas({10, 10}, 1.0f);
   canvas->setClip({0, 0, 0, 0});
-  canvas->setPixel({1, 1}, kRed);
+  canvas->setPixel({1, 1}, kCanvasRed);
   EXPECT_EQ(pixel(*canvas, 1, 1), 0u);
   canvas->resetClip();
-  canvas->setPixel({1, 1}, kRed);
-  canvas->setPixel({10, 1}, kRed);
-  canvas->setPixel({-1, 1}, kRed);
-  expectFilledExactly(*canvas, {1, 1, 2, 2}, kRed);
+  canvas->setPixel({1, 1}, kCanvasRed);
+  canvas->setPixel({10, 1}, kCanvasRed);
+  canvas->setPixel({-1, 1}, kCanvasRed);
+  expectFilledExactly(*canvas, {1, 1, 2, 2}, kCanvasRed);
 }
 
 TEST(BackgroundDrawingCanvas, OnlyAChangeOfSizeOrScaleClearsThePicture) {
   auto canvas = makeCanvas({4, 4}, 1.0f);
-  canvas->clear(kRed);
+  canvas->clear(kCanvasRed);
   canvas->onSize({4, 4});
   canvas->setBackingScaleFactor(1.0f);
-  EXPECT_EQ(pixel(*canvas, 3, 3), kRed);
+  EXPECT_EQ(pixel(*canvas, 3, 3), kCanvasRed);
   canvas->onSize({4, 5});
   EXPECT_EQ(pixel(*canvas, 3, 3), 0u);
-  canvas->clear(kRed);
+  canvas->clear(kCanvasRed);
   canvas->setBackingScaleFactor(2.0f);
   EXPECT_EQ(canvas->getPicture()->getWidth(), 8);
   EXPECT_EQ(pixel(*canvas, 3, 3), 0u);
@@ -151,10 +151,10 @@ TEST(BackgroundDrawingCanvas, OnlyAChangeOfSizeOrScaleClearsThePicture) {
 // therefore be cut to the picture.
 TEST(BackgroundDrawingCanvas, AStoredAreaRoundedOutwardStaysInsideThePicture) {
   auto canvas = makeCanvas({5, 3}, 1.25f);  // 6 x 4 pixels; a right edge of 5 becomes 7
-  canvas->setAreaColor({1, 0, 5, 1}, kRed);
-  expectFilledExactly(*canvas, {1, 0, 6, 2}, kRed);
-  canvas->setAreaColor({0, 0, 5, 3}, kRed);  // the whole logical area, as the pane clears it
-  expectFilledExactly(*canvas, {0, 0, 6, 4}, kRed);
+  canvas->setAreaColor({1, 0, 5, 1}, kCanvasRed);
+  expectFilledExactly(*canvas, {1, 0, 6, 2}, kCanvasRed);
+  canvas->setAreaColor({0, 0, 5, 3}, kCanvasRed);  // the whole logical area, as the pane clears it
+  expectFilledExactly(*canvas, {0, 0, 6, 4}, kCanvasRed);
 }
 
 // Under the address sanitizer any write outside the picture's memory ends the test.
@@ -182,26 +182,26 @@ TEST(BackgroundDrawingCanvas, NothingIsEverWrittenOutsideThePictureAtAnyScale) {
         canvas->setOrigin(origin);
         const Rect whole{0, 0, size.x, size.y};
         for (Rect r : {whole, Rect{-5, -5, std::min(size.x, INT32_MAX - 5) + 5, size.y + 5}, huge, extreme}) {
-          canvas->setAreaColor(r, kRed);
-          canvas->fillRect(r, kRed);
-          canvas->drawRect(r, kRed);
+          canvas->setAreaColor(r, kCanvasRed);
+          canvas->fillRect(r, kCanvasRed);
+          canvas->drawRect(r, kCanvasRed);
           canvas->invertArea(r);
           canvas->drawPictureStretched(r, picture, 0, nullptr, eCombineBlendUsingAlpha);
           canvas->drawPictureStretched(r, picture, 0, &r, eCombineCopySource);
-          canvas->dyeUsingStretchedAlphaMask(r, kRed, picture, 0, nullptr);
+          canvas->dyeUsingStretchedAlphaMask(r, kCanvasRed, picture, 0, nullptr);
           canvas->drawPicture({r.right - 1, r.bottom - 1}, picture, 0, nullptr, eCombineCopySource);
           canvas->drawPicture({r.left, r.top}, picture, 0, &whole, eCombineBlendUsingAlpha);
           canvas->setClip(r);
           // At scale 1 the picture's own line walks every point of the line, so far-away end
           // points are left to the other scales, whose strokes are cut to the picture first.
-          if (scale != 1.0f || r == whole) canvas->drawLine({r.left, r.top}, {r.right, r.bottom}, kRed, false);
-          canvas->drawLine({size.x, 0}, {0, size.y}, kRed, false);
-          canvas->drawLineH({r.left, size.y}, INT32_MAX, kRed);
-          canvas->drawLineV({size.x, r.top}, INT32_MIN, kRed);
-          canvas->drawLineAA(float(r.left), float(r.top), float(r.right), float(r.bottom), kRed);
-          canvas->drawLineAA(-1e30f, 0.5f, 1e30f, 0.5f, kRed);
-          canvas->setPixel({size.x, size.y}, kRed);
-          canvas->setPixel({r.right, r.bottom}, kRed);
+          if (scale != 1.0f || r == whole) canvas->drawLine({r.left, r.top}, {r.right, r.bottom}, kCanvasRed, false);
+          canvas->drawLine({size.x, 0}, {0, size.y}, kCanvasRed, false);
+          canvas->drawLineH({r.left, size.y}, INT32_MAX, kCanvasRed);
+          canvas->drawLineV({size.x, r.top}, INT32_MIN, kCanvasRed);
+          canvas->drawLineAA(float(r.left), float(r.top), float(r.right), float(r.bottom), kCanvasRed);
+          canvas->drawLineAA(-1e30f, 0.5f, 1e30f, 0.5f, kCanvasRed);
+          canvas->setPixel({size.x, size.y}, kCanvasRed);
+          canvas->setPixel({r.right, r.bottom}, kCanvasRed);
           canvas->resetClip();
         }
       }

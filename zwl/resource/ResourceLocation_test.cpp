@@ -30,7 +30,7 @@ char const* const kScenarioVariable = "ZV_ZWL_LOCATION_SCENARIO";
 
 // ---- the parent: lays out the bundle and runs the scenario in it ----
 
-struct Layout {
+struct BundleLayout {
   bool skinBesideBundle = false;      // <root>/skin/stylesheets/a.css "beside"
   bool skinFileBesideBundle = false;  // <root>/skin is a plain file
   bool skinInWorkingDirectory = true;  // <root>/cwd/skin/stylesheets/a.css "cwd"
@@ -38,7 +38,7 @@ struct Layout {
   bool resourceMap = false;           // Contents/Resources/ResourceMap/STYL/128.mapped.css "mapped"
 };
 
-void runInTemporaryBundle(std::string const& scenario, Layout const& layout) {
+void runInTemporaryBundle(std::string const& scenario, BundleLayout const& layout) {
   TestSkin::TempFolder root;
   bfs::path const contents = root.path() / "Updater.app" / "Contents";
   bfs::create_directories(contents / "MacOS");
@@ -69,29 +69,29 @@ void runInTemporaryBundle(std::string const& scenario, Layout const& layout) {
 }
 
 TEST(ResourceLocation, WithTheSearchOnTheSkinBesideTheBundleIsUsedAlone) {
-  Layout layout;
+  BundleLayout layout;
   layout.skinBesideBundle = true;
   runInTemporaryBundle("BesideTheBundle", layout);
 }
 
 TEST(ResourceLocation, ASkinFileBesideTheBundleStillSelectsThatLocation) {
-  Layout layout;
+  BundleLayout layout;
   layout.skinFileBesideBundle = true;
   runInTemporaryBundle("SkinFileBesideTheBundle", layout);
 }
 
 TEST(ResourceLocation, WithoutASkinBesideTheBundleTheWorkingDirectorysSkinIsUsed) {
-  runInTemporaryBundle("WorkingDirectory", Layout{});
+  runInTemporaryBundle("WorkingDirectory", BundleLayout{});
 }
 
 TEST(ResourceLocation, WithTheSearchOffTheBundleSkinComesFirstThenTheLinkedResources) {
-  Layout layout;
+  BundleLayout layout;
   layout.skinBesideBundle = true;
   runInTemporaryBundle("BundleSkin", layout);
 }
 
 TEST(ResourceLocation, WithoutABundleSkinTheLinkedResourcesAnswerAlone) {
-  Layout layout;
+  BundleLayout layout;
   layout.bundleSkin = false;
   layout.resourceMap = true;
   runInTemporaryBundle("LinkedResources", layout);
@@ -99,9 +99,9 @@ TEST(ResourceLocation, WithoutABundleSkinTheLinkedResourcesAnswerAlone) {
 
 // ---- the scenarios, run only inside a temporary bundle (ChildOnly: ctest does not list them) ----
 
-unsigned char const kCompiledSheet[] = "compiled";
+unsigned char const kCompiledSheetStub[] = "compiled";
 
-std::string readAll(GP::Stream& stream) {
+std::string readWhole(GP::Stream& stream) {
   std::string text;
   char buffer[64];
   while (unsigned long got = stream.getStorage()->read(buffer, sizeof buffer)) text.append(buffer, got);
@@ -115,7 +115,7 @@ protected:
     if (!root) GTEST_SKIP() << "runs inside a temporary bundle made by the ResourceLocation tests";
     m_root = root;
     zv::compiled_resources::register_resource_data(zv::symbol("compiled-only.css"),
-                                                   zv::array_ref<unsigned char const>(kCompiledSheet, sizeof kCompiledSheet - 1));
+                                                   zv::array_ref<unsigned char const>(kCompiledSheetStub, sizeof kCompiledSheetStub - 1));
   }
   void start(bool searchSkin) {
     Lib::setSearchSkinDirectory(searchSkin);
@@ -126,7 +126,7 @@ protected:
   // The text of the style sheet, or "(none)".
   std::string sheet(std::string const& name) {
     auto stream = ManagerContainer::get()->getResourceStream(name, ManagerContainer::eStyleSheet, true);
-    return stream ? readAll(*stream) : "(none)";
+    return stream ? readWhole(*stream) : "(none)";
   }
 
   bfs::path m_root;

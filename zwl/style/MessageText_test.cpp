@@ -11,17 +11,17 @@ namespace {
 
 using namespace std::string_literals;
 
-struct NameCase {
+struct MessageNameCase {
     std::string name;
     std::string inMessage;
     std::string quoted;
 };
 
-class MessageNames : public ::testing::TestWithParam<NameCase> {};
+class MessageNames : public ::testing::TestWithParam<MessageNameCase> {};
 
 TEST_P(MessageNames, AreEscapedAndCut)
 {
-    NameCase const& c = GetParam();
+    MessageNameCase const& c = GetParam();
     EXPECT_EQ(nameInMessage(c.name), c.inMessage);
     EXPECT_EQ(quoteName(c.name), c.quoted);
 }
@@ -31,18 +31,18 @@ std::string const s_split = std::string(sc_quotedNameBytes - 1, 'a') + "\xc3\xa9
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageNames,
-    ::testing::Values(NameCase{"pictures/x.png", "pictures/x.png", "\"pictures/x.png\""},
-                      NameCase{"", "", "\"\""},
-                      NameCase{"a\0b.css"s, "a\\x00b.css", "\"a\\x00b.css\""},
-                      NameCase{"line\r\nbreak\x1b[2J\x7f", "line\\x0d\\x0abreak\\x1b[2J\\x7f",
+    ::testing::Values(MessageNameCase{"pictures/x.png", "pictures/x.png", "\"pictures/x.png\""},
+                      MessageNameCase{"", "", "\"\""},
+                      MessageNameCase{"a\0b.css"s, "a\\x00b.css", "\"a\\x00b.css\""},
+                      MessageNameCase{"line\r\nbreak\x1b[2J\x7f", "line\\x0d\\x0abreak\\x1b[2J\\x7f",
                                "\"line\\x0d\\x0abreak\\x1b[2J\\x7f\""},
-                      NameCase{"q\"uote\\d", "q\"uote\\\\d", "\"q\\\"uote\\\\d\""},
-                      NameCase{"r\xc3\xa9sum\xc3\xa9", "r\xc3\xa9sum\xc3\xa9", "\"r\xc3\xa9sum\xc3\xa9\""},
+                      MessageNameCase{"q\"uote\\d", "q\"uote\\\\d", "\"q\\\"uote\\\\d\""},
+                      MessageNameCase{"r\xc3\xa9sum\xc3\xa9", "r\xc3\xa9sum\xc3\xa9", "\"r\xc3\xa9sum\xc3\xa9\""},
                       // Cut after sc_quotedNameBytes bytes, with the length of the whole.
-                      NameCase{s_long, std::string(sc_quotedNameBytes, 'a') + "... (130 bytes)",
+                      MessageNameCase{s_long, std::string(sc_quotedNameBytes, 'a') + "... (130 bytes)",
                                "\"" + std::string(sc_quotedNameBytes, 'a') + "\"... (130 bytes)"},
                       // The cut does not split the two bytes of an e with acute accent.
-                      NameCase{s_split, std::string(sc_quotedNameBytes - 1, 'a') + "... (129 bytes)",
+                      MessageNameCase{s_split, std::string(sc_quotedNameBytes - 1, 'a') + "... (129 bytes)",
                                "\"" + std::string(sc_quotedNameBytes - 1, 'a') + "\"... (129 bytes)"}),
     [](auto const& info) { return std::to_string(info.index); });
 

@@ -27,7 +27,7 @@ TEST_P(SelectorSpecificity, OfTheSelectorText)
     EXPECT_EQ(selectorOf(GetParam().selector).getSpecifity(), GetParam().specificity) << GetParam().selector;
 }
 
-std::string repeated(std::string const& part, int times)
+std::string spaced(std::string const& part, int times)
 {
     std::string text;
     for (int i = 0; i < times; ++i)
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecificityCase{"Button:hover", 1},
                       // Each field saturates instead of carrying into the next stronger one.
                       SpecificityCase{manyAttributes(16), 15 * 16 + 1},
-                      SpecificityCase{repeated("A", 16), 15}));
+                      SpecificityCase{spaced("A", 16), 15}));
 
 // A selector of `parts` parts, each with an id or a style.
 Selector builtSelector(int parts, bool ids)
@@ -77,7 +77,7 @@ TEST(SelectorSpecificity, NoNumberOfWeakerPartsOutranksAStrongerOne)
     EXPECT_GT(builtSelector(256, true).getSpecifity(), selectorOf("*#a").getSpecifity());
     EXPECT_LT(builtSelector(256, false).getSpecifity(), selectorOf("*#a").getSpecifity());
     EXPECT_LT(selectorOf(manyAttributes(16)).getSpecifity(), selectorOf("A:down").getSpecifity());
-    EXPECT_LT(selectorOf(repeated("A", 16)).getSpecifity(), selectorOf("A[x=y]").getSpecifity());
+    EXPECT_LT(selectorOf(spaced("A", 16)).getSpecifity(), selectorOf("A[x=y]").getSpecifity());
 }
 
 class SelectorMatching : public ::testing::Test {

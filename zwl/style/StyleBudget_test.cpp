@@ -17,13 +17,9 @@ namespace {
 
 using test::describeSelector;
 using test::parseText;
+using test::parserErrorAt;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::string at(int line, std::string const& text)
-{
-    return "PARSER ERROR at line " + std::to_string(line) + ": " + text;
-}
 
 std::string repeated(std::string const& piece, std::size_t count)
 {
@@ -65,7 +61,7 @@ TEST_P(StyleByteBudget, TheRuleBeyondItIsDroppedAndReadingStops)
     ASSERT_EQ(parsed.rules().size(), 1u) << c.name;
     EXPECT_EQ(describeSelector(parsed.rules()[0].selectors.at(0)), "B") << c.name;
     EXPECT_TRUE(parsed.parser->isStopped()) << c.name;
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(3, s_tooComplex)}) << c.name;
+    EXPECT_EQ(parsed.messages(), std::vector<std::string>{parserErrorAt(3, s_tooComplex)}) << c.name;
 }
 
 std::string const s_kilobytes100(100 * 1024, 'v');
@@ -111,7 +107,7 @@ TEST(StyleBytes, ALongConstantInManyRulesIsKeptWhileItFits)
     EXPECT_LT(kept, 20u);
     for (auto const& rule : parsed.rules())
         EXPECT_EQ(describeSelector(rule.selectors.at(0)), "A");
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(int(kept) + 2, s_tooComplex)});
+    EXPECT_EQ(parsed.messages(), std::vector<std::string>{parserErrorAt(int(kept) + 2, s_tooComplex)});
 }
 
 // Constants are held by the load too: the one that does not fit stops reading.
@@ -129,7 +125,7 @@ TEST(StyleBytes, ConstantsBeyondTheBudgetStopReading)
     EXPECT_EQ(describeSelector(parsed.rules()[0].selectors.at(0)), "K");
     EXPECT_EQ(parsed.messages(),
               std::vector<std::string>{
-                  at(int(kept) + 2, "stylesheet too complex: this constant and the rest of the stylesheet are ignored")});
+                  parserErrorAt(int(kept) + 2, "stylesheet too complex: this constant and the rest of the stylesheet are ignored")});
 }
 
 // ---- names ----

@@ -12,6 +12,7 @@ namespace {
 
 using test::describeSelector;
 using test::parseText;
+using test::parserErrorAt;
 
 // ---- values ----
 
@@ -81,58 +82,53 @@ TEST_P(StyleErrors, MessagesWithTheirLines)
     EXPECT_EQ(parsed.messages(), c.messages) << c.text;
 }
 
-std::string at(int line, std::string const& text)
-{
-    return "PARSER ERROR at line " + std::to_string(line) + ": " + text;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Table, StyleErrors,
     ::testing::Values(
         ErrorCase{"", {}}, ErrorCase{" \t\n// c\n/* a\nb */ \r\n", {}}, ErrorCase{"A { x: 1 } // end", {}},
-        ErrorCase{"Button { x: 1;; }", {at(1, "Expecting } or ;")}},
-        ErrorCase{".x { a: 1; }", {at(1, "Expecting statement, whitespace or eoi")}},
-        ErrorCase{"/* never closed\n\n", {at(3, "Expecting statement, whitespace or eoi")}},
-        ErrorCase{"A { x: urlish; }", {at(1, "Expecting (")}},
-        ErrorCase{"A { x: url('abc\n}", {at(1, "Expecting '")}},
-        ErrorCase{"A { x: url(\"abc); }", {at(1, "Expecting \"")}},
-        ErrorCase{"A { x: url(abc); }", {at(1, "Expecting string")}},
-        ErrorCase{"A { x: url('a'; }", {at(1, "Expecting )")}},
-        ErrorCase{"A { x: 'abc'; }", {at(1, "Expecting sequence")}},
-        ErrorCase{"A { x 1; }", {at(1, "Expecting :")}},
-        ErrorCase{"A { x: rgb(1,2); }", {at(1, "invalid color declaration")}},
-        ErrorCase{"A { x: rgba(1,2,3); }", {at(1, "invalid color declaration")}},
-        ErrorCase{"A { x: rgb(); }", {at(1, "Expecting unnamed-rule")}},
-        ErrorCase{"A { x: rgb(1,2,3; }", {at(1, "Expecting )")}},
-        ErrorCase{"A { x: rgbx; }", {at(1, "Expecting (")}},
-        ErrorCase{"A { x: #; }", {at(1, "Expecting unsigned-integer")}},
-        ErrorCase{"A { x: #1ffffffff; }", {at(1, "Expecting unsigned-integer")}},
-        ErrorCase{"A { x: $; }", {at(1, "Expecting Identifier")}},
-        ErrorCase{"A { x: 5em; }", {at(1, "Expecting } or ;")}},
-        ErrorCase{"A { x: trueish; }", {at(1, "Expecting } or ;")}},
-        ErrorCase{"A<>\n{ x: 1; }", {at(1, "Expecting Identifier")}},
-        ErrorCase{"A<b c\n{ x: 1; }", {at(1, "Expecting >")}},
-        ErrorCase{"A[] { x: 1; }", {at(1, "Expecting attribute declaration")}},
-        ErrorCase{"A[x] { x: 1; }", {at(1, "Expecting unnamed-rule")}},
-        ErrorCase{"A[x=] { x: 1; }", {at(1, "Expecting Identifier")}},
-        ErrorCase{"A[x=y c]\n{ x: 1; }", {at(1, "Expecting ]")}},
-        ErrorCase{"A:\n{ x: 1; }", {at(1, "Expecting Identifier")}},
-        ErrorCase{"A:!\n{ x: 1; }", {at(1, "Expecting Identifier")}},
+        ErrorCase{"Button { x: 1;; }", {parserErrorAt(1, "Expecting } or ;")}},
+        ErrorCase{".x { a: 1; }", {parserErrorAt(1, "Expecting statement, whitespace or eoi")}},
+        ErrorCase{"/* never closed\n\n", {parserErrorAt(3, "Expecting statement, whitespace or eoi")}},
+        ErrorCase{"A { x: urlish; }", {parserErrorAt(1, "Expecting (")}},
+        ErrorCase{"A { x: url('abc\n}", {parserErrorAt(1, "Expecting '")}},
+        ErrorCase{"A { x: url(\"abc); }", {parserErrorAt(1, "Expecting \"")}},
+        ErrorCase{"A { x: url(abc); }", {parserErrorAt(1, "Expecting string")}},
+        ErrorCase{"A { x: url('a'; }", {parserErrorAt(1, "Expecting )")}},
+        ErrorCase{"A { x: 'abc'; }", {parserErrorAt(1, "Expecting sequence")}},
+        ErrorCase{"A { x 1; }", {parserErrorAt(1, "Expecting :")}},
+        ErrorCase{"A { x: rgb(1,2); }", {parserErrorAt(1, "invalid color declaration")}},
+        ErrorCase{"A { x: rgba(1,2,3); }", {parserErrorAt(1, "invalid color declaration")}},
+        ErrorCase{"A { x: rgb(); }", {parserErrorAt(1, "Expecting unnamed-rule")}},
+        ErrorCase{"A { x: rgb(1,2,3; }", {parserErrorAt(1, "Expecting )")}},
+        ErrorCase{"A { x: rgbx; }", {parserErrorAt(1, "Expecting (")}},
+        ErrorCase{"A { x: #; }", {parserErrorAt(1, "Expecting unsigned-integer")}},
+        ErrorCase{"A { x: #1ffffffff; }", {parserErrorAt(1, "Expecting unsigned-integer")}},
+        ErrorCase{"A { x: $; }", {parserErrorAt(1, "Expecting Identifier")}},
+        ErrorCase{"A { x: 5em; }", {parserErrorAt(1, "Expecting } or ;")}},
+        ErrorCase{"A { x: trueish; }", {parserErrorAt(1, "Expecting } or ;")}},
+        ErrorCase{"A<>\n{ x: 1; }", {parserErrorAt(1, "Expecting Identifier")}},
+        ErrorCase{"A<b c\n{ x: 1; }", {parserErrorAt(1, "Expecting >")}},
+        ErrorCase{"A[] { x: 1; }", {parserErrorAt(1, "Expecting attribute declaration")}},
+        ErrorCase{"A[x] { x: 1; }", {parserErrorAt(1, "Expecting unnamed-rule")}},
+        ErrorCase{"A[x=] { x: 1; }", {parserErrorAt(1, "Expecting Identifier")}},
+        ErrorCase{"A[x=y c]\n{ x: 1; }", {parserErrorAt(1, "Expecting ]")}},
+        ErrorCase{"A:\n{ x: 1; }", {parserErrorAt(1, "Expecting Identifier")}},
+        ErrorCase{"A:!\n{ x: 1; }", {parserErrorAt(1, "Expecting Identifier")}},
         // A selector error resumes on the next line; without one the rule's "{" is missing too.
-        ErrorCase{"A<b { x: 1; }", {at(1, "Expecting >"), at(1, "Expecting selector relation operator or {")}},
-        ErrorCase{"A B ; { x: 1; }", {at(1, "Expecting selector relation operator or {")}},
-        ErrorCase{"A { x: 1", {at(1, "Expecting } or ;")}},
-        ErrorCase{"@define$a 1;", {at(1, "Expecting WS")}},
-        ErrorCase{"@define 1;", {at(1, "Expecting unnamed-rule")}},
-        ErrorCase{"@define $a;", {at(1, "Expecting WS")}},
-        ErrorCase{"@define $a ;", {at(1, "Expecting Property")}},
-        ErrorCase{"@define $a 1", {at(1, "Expecting ;")}},
-        ErrorCase{"@import 'a.txt';", {at(1, "Expecting URL")}},
-        ErrorCase{"@importurl('a.txt');", {at(1, "Expecting WS")}},
+        ErrorCase{"A<b { x: 1; }", {parserErrorAt(1, "Expecting >"), parserErrorAt(1, "Expecting selector relation operator or {")}},
+        ErrorCase{"A B ; { x: 1; }", {parserErrorAt(1, "Expecting selector relation operator or {")}},
+        ErrorCase{"A { x: 1", {parserErrorAt(1, "Expecting } or ;")}},
+        ErrorCase{"@define$a 1;", {parserErrorAt(1, "Expecting WS")}},
+        ErrorCase{"@define 1;", {parserErrorAt(1, "Expecting unnamed-rule")}},
+        ErrorCase{"@define $a;", {parserErrorAt(1, "Expecting WS")}},
+        ErrorCase{"@define $a ;", {parserErrorAt(1, "Expecting Property")}},
+        ErrorCase{"@define $a 1", {parserErrorAt(1, "Expecting ;")}},
+        ErrorCase{"@import 'a.txt';", {parserErrorAt(1, "Expecting URL")}},
+        ErrorCase{"@importurl('a.txt');", {parserErrorAt(1, "Expecting WS")}},
         // Lines: CR LF, a lone CR and LF each count one.
-        ErrorCase{"\r\n\r\n.x", {at(3, "Expecting statement, whitespace or eoi")}},
-        ErrorCase{"\r\r\n\n.x", {at(4, "Expecting statement, whitespace or eoi")}},
-        ErrorCase{"A {\n x: 1;;\n}", {at(2, "Expecting } or ;")}}));
+        ErrorCase{"\r\n\r\n.x", {parserErrorAt(3, "Expecting statement, whitespace or eoi")}},
+        ErrorCase{"\r\r\n\n.x", {parserErrorAt(4, "Expecting statement, whitespace or eoi")}},
+        ErrorCase{"A {\n x: 1;;\n}", {parserErrorAt(2, "Expecting } or ;")}}));
 
 // A number of integer shape that does not fit in 32 bits is read as the float, never wrapped,
 // and the declarations after it are read as usual.
@@ -249,14 +245,14 @@ TEST(StyleStatements, ConstantsAreUsableAfterTheirDefinition)
     EXPECT_TRUE(test::sameValue(d[1].getValue(), Property::tValue(std::int32_t(10))));
     EXPECT_EQ(d[1].getUnit(), Property::ePixels);
     EXPECT_TRUE(test::sameValue(d[2].getValue(), Property::tValue(std::int32_t(0))));
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(3, "use of undefined constant none")});
+    EXPECT_EQ(parsed.messages(), std::vector<std::string>{parserErrorAt(3, "use of undefined constant none")});
 }
 
 TEST(StyleStatements, AConstantDefinedTwiceKeepsItsFirstValue)
 {
     auto const parsed = parseText("@define $a 5;\n@define $a\n 6;\nA { x: $a; }");
     EXPECT_TRUE(test::sameValue(parsed.parser->getConstants().at("a").value, Property::tValue(std::int32_t(5))));
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(3, "constant already defined")});
+    EXPECT_EQ(parsed.messages(), std::vector<std::string>{parserErrorAt(3, "constant already defined")});
 }
 
 // ---- recovery ----
@@ -275,7 +271,7 @@ TEST(StyleRecovery, BrokenDeclarationIsKeptAndTheRestOfItsBlockSkipped)
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[1].getName().string(), "w");
     EXPECT_TRUE(test::sameValue(b[1].getValue(), Property::tValue(std::int32_t(0))));
-    EXPECT_EQ(parsed.messages(), (std::vector<std::string>{at(1, "Expecting :"), at(2, "Expecting string")}));
+    EXPECT_EQ(parsed.messages(), (std::vector<std::string>{parserErrorAt(1, "Expecting :"), parserErrorAt(2, "Expecting string")}));
 }
 
 // Style: resumes after the "}"; what was read of the broken rule joins the next rule completed.
@@ -298,8 +294,8 @@ TEST(StyleRecovery, TopLevelResumesOnTheNextLine)
     auto const parsed = parseText(".x { a: 1; /* \n */ }\nB { c: 1; }\n.y\n");
     ASSERT_EQ(parsed.rules().size(), 1u);
     EXPECT_EQ(describeSelector(parsed.rules()[0].selectors[0]), "B");
-    EXPECT_EQ(parsed.messages(), (std::vector<std::string>{at(1, "Expecting statement, whitespace or eoi"),
-                                                           at(4, "Expecting statement, whitespace or eoi")}));
+    EXPECT_EQ(parsed.messages(), (std::vector<std::string>{parserErrorAt(1, "Expecting statement, whitespace or eoi"),
+                                                           parserErrorAt(4, "Expecting statement, whitespace or eoi")}));
 }
 
 // AttributeSelector: resumes after "]"; the test is kept when only the "]" was missing.
@@ -308,7 +304,7 @@ TEST(StyleRecovery, AttributeSelectorResumesAfterTheBracket)
     auto const kept = parseText("A[a=b c] { x: 1; }");
     ASSERT_EQ(kept.rules().size(), 1u);
     EXPECT_EQ(describeSelector(kept.rules()[0].selectors[0]), "A[a=b]");
-    EXPECT_EQ(kept.messages(), std::vector<std::string>{at(1, "Expecting ]")});
+    EXPECT_EQ(kept.messages(), std::vector<std::string>{parserErrorAt(1, "Expecting ]")});
 
     auto const dropped = parseText("A[a=] { x: 1; }");
     ASSERT_EQ(dropped.rules().size(), 1u);
@@ -324,7 +320,7 @@ TEST(StyleRecovery, SelectorResumesOnTheNextLine)
     for (Selector const& s : parsed.rules()[0].selectors)
         described.push_back(describeSelector(s));
     EXPECT_EQ(described, (std::vector<std::string>{"A", "C"}));
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(1, "Expecting Identifier")});
+    EXPECT_EQ(parsed.messages(), std::vector<std::string>{parserErrorAt(1, "Expecting Identifier")});
 }
 
 // What was read of a simple selector that the error left unfinished does not reach the next one.
@@ -333,7 +329,7 @@ TEST(StyleRecovery, AnUnfinishedSimpleSelectorIsDropped)
     auto const parsed = parseText("A.x#y[k=v]:\n{ a: 1; }\nB { b: 1; }");
     ASSERT_EQ(parsed.rules().size(), 1u);
     EXPECT_EQ(describeSelector(parsed.rules()[0].selectors.at(0)), "B");
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{at(1, "Expecting Identifier")});
+    EXPECT_EQ(parsed.messages(), std::vector<std::string>{parserErrorAt(1, "Expecting Identifier")});
 }
 
 // Bounds against hostile sheets: selectors deeper than any widget tree are dropped, and reading
@@ -351,7 +347,7 @@ TEST(StyleBounds, ASelectorOfTooManyPartsIsDropped)
     ASSERT_EQ(dropped.rules().size(), 1u);
     ASSERT_EQ(dropped.rules()[0].selectors.size(), 1u);
     EXPECT_EQ(describeSelector(dropped.rules()[0].selectors[0]), "D");
-    EXPECT_EQ(dropped.messages(), std::vector<std::string>{at(1, "selector of more than 64 parts ignored")});
+    EXPECT_EQ(dropped.messages(), std::vector<std::string>{parserErrorAt(1, "selector of more than 64 parts ignored")});
 }
 
 // Wherever the errors come from, the one after the cap files a notice in its place and reading

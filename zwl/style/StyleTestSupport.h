@@ -96,6 +96,12 @@ inline Parsed parseText(std::string const& text)
     return parsed;
 }
 
+// A message of the parser as it files it, for the given line.
+inline std::string parserErrorAt(int line, std::string const& text)
+{
+    return "PARSER ERROR at line " + std::to_string(line) + ": " + text;
+}
+
 // The first selector of the first rule of "<text> { x: 1; }".
 inline Selector selectorOf(std::string const& text)
 {
