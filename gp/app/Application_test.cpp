@@ -14,9 +14,8 @@
 #include <cstring>
 #include <string>
 
+namespace ZV::GP {
 namespace {
-
-using namespace ZV::GP;
 
 TEST(Application, NameIsCutTo255Bytes)
 {
@@ -124,3 +123,4 @@ TEST(CurrentBundle, TheTestProgramIsABundle)
 }
 
 } // namespace
+}  // namespace ZV::GP

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-using namespace ZV::GP;
+namespace ZV::GP {
+namespace {
+
 using Strings = std::vector<std::string>;
 using Codes = std::vector<FileTypeMacMagic>;
-
-namespace {
 
 struct FileTypes : ::testing::Test {
   void SetUp() override { ASSERT_TRUE(FileTypeManager::init()); }
@@ -153,3 +153,4 @@ TEST_F(FileTypes, UnregisterOnlyTheLatestRegistration) {
 }
 
 }  // namespace
+}  // namespace ZV::GP

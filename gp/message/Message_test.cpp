@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+namespace ZV::GP {
 namespace {
 
-using namespace platform::appkit::alert;
-using ZV::GP::Message;
+using platform::appkit::alert::Alert;
+using platform::appkit::alert::Button;
+using platform::appkit::alert::ScopedBackEnd;
+using platform::appkit::alert::ScriptedBackEnd;
+using platform::appkit::alert::Style;
 
 std::vector<std::string> titles(Alert const& alert)
 {
@@ -127,3 +131,4 @@ TEST(MessageDeathTest, LabelsAreTranslatedThroughTheLibrarysCatalogue)
 }
 
 } // namespace
+}  // namespace ZV::GP

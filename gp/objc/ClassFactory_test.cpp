@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-using namespace ZV::GP::OBJC;
+namespace ZV::GP::OBJC {
+namespace {
+
 using platform::objc::selector;
 using platform::objc::send;
 using platform::objc::sendSuper;
-
-namespace {
 
 id make(Class cls) { return send<id>(send<id>(cls, selector("alloc")), selector("init")); }
 
@@ -243,3 +243,4 @@ TEST(ClassFactory, Protocols) {
 }
 
 }  // namespace
+}  // namespace ZV::GP::OBJC

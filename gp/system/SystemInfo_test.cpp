@@ -12,20 +12,20 @@
 #include <string>
 #include <unistd.h>
 
-using namespace ZV::GP;
-namespace fs = std::filesystem;
-
+namespace ZV::GP {
 namespace {
 
+namespace fs = std::filesystem;
+
 // A fixture tree standing for "/", made fresh for each test and removed afterwards.
-struct FixtureRoot {
+struct SystemFixtureRoot {
   fs::path root = fs::temp_directory_path() / ("zv-sysinfo-" + std::to_string(getpid()));
-  FixtureRoot() {
+  SystemFixtureRoot() {
     fs::remove_all(root);
     fs::create_directories(root / "proc");
     platform::darwin::setSystemRoot(root);
   }
-  ~FixtureRoot() {
+  ~SystemFixtureRoot() {
     platform::darwin::setSystemRoot("/");
     fs::remove_all(root);
   }
@@ -47,7 +47,7 @@ void resetKernelQuery() {
 }
 
 TEST(SystemInfo2, KernelCountsFromCpuinfo) {
-  FixtureRoot fixture;
+  SystemFixtureRoot fixture;
   // Two packages of two cores with two hardware threads each.
   std::string text;
   int index = 0;
@@ -78,7 +78,7 @@ TEST(SystemInfo2, KernelCountsFromCpuinfo) {
 }
 
 TEST(SystemInfo2, MissingCoreCountMeansOnePackage) {
-  FixtureRoot fixture;
+  SystemFixtureRoot fixture;
   fixture.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Solo\n\nprocessor\t: 1\nmodel name\t: Solo\n");
   resetKernelQuery();
   SystemInfo2::retrieveCPUInfo();
@@ -88,7 +88,7 @@ TEST(SystemInfo2, MissingCoreCountMeansOnePackage) {
 }
 
 TEST(SystemInfo2, QueryRunsOnce) {
-  FixtureRoot fixture;
+  SystemFixtureRoot fixture;
   fixture.write("proc/cpuinfo", processor(0, 0, 0, 1, "First"));
   resetKernelQuery();
   SystemInfo2::retrieveCPUInfo();
@@ -98,7 +98,7 @@ TEST(SystemInfo2, QueryRunsOnce) {
 }
 
 TEST(SystemInfo, DisagreeingKernelCountsFallBackToHostAndCpuid) {
-  FixtureRoot fixture;  // no cpuinfo at all: every kernel count is 0
+  SystemFixtureRoot fixture;  // no cpuinfo at all: every kernel count is 0
   resetKernelQuery();
   ASSERT_TRUE(SystemInfo::init());
   const auto host = platform::darwin::hostBasicInfo();
@@ -288,3 +288,4 @@ TEST(SystemInfo, NoBrandTextAndDisagreeingCountsGiveUnknownName) {
 }
 
 }  // namespace
+}  // namespace ZV::GP

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-using namespace ZV::GP;
+namespace ZV::GP {
 
 namespace {
 
@@ -130,3 +130,4 @@ TEST(LibDeathTest, SecondInitFailsTheAssertion) {
 }
 
 }  // namespace
+}  // namespace ZV::GP
