@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform::appkit::alert {
 namespace {
-
-using namespace platform::appkit::alert;
 
 Alert yesNo()
 {
@@ -54,3 +53,4 @@ TEST(Alert, ScriptedBackEndRecordsAndAnswers)
 }
 
 } // namespace
+}  // namespace platform::appkit::alert

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-using namespace platform::appkit;
+namespace platform::appkit {
+namespace {
+
 using platform::foundation::RunLoop;
 using platform::objc::selector;
 using platform::objc::send;
 
-namespace {
-
-std::vector<std::string> s_log;
+std::vector<std::string> s_viewLog;
 bool s_allowClose = false;
 std::uint32_t s_fill = 0xFF0000FF; // opaque blue
 
 void drawRect(id, SEL, NSRect r)
 {
-    s_log.push_back("draw " + std::to_string(int(r.size.width)) + "x" + std::to_string(int(r.size.height)));
+    s_viewLog.push_back("draw " + std::to_string(int(r.size.width)) + "x" + std::to_string(int(r.size.height)));
     static std::uint32_t pixel;
     pixel = s_fill;
     auto* provider = platform::coregraphics::CGDataProviderCreateWithData(nullptr, &pixel, 4, nullptr);
@@ -33,10 +33,10 @@ void drawRect(id, SEL, NSRect r)
     platform::coregraphics::CGDataProviderRelease(provider);
 }
 BOOL yes(id, SEL) { return YES; }
-BOOL shouldClose(id, SEL, id) { s_log.push_back("should close"); return s_allowClose ? YES : NO; }
-void willClose(id, SEL, id) { s_log.push_back("will close"); }
-void becameKey(id, SEL, id) { s_log.push_back("became key"); }
-void becameMain(id, SEL, id) { s_log.push_back("became main"); }
+BOOL shouldClose(id, SEL, id) { s_viewLog.push_back("should close"); return s_allowClose ? YES : NO; }
+void willClose(id, SEL, id) { s_viewLog.push_back("will close"); }
+void becameKey(id, SEL, id) { s_viewLog.push_back("became key"); }
+void becameMain(id, SEL, id) { s_viewLog.push_back("became main"); }
 
 Class viewClass()
 {
@@ -54,13 +54,13 @@ Class viewClass()
     return c;
 }
 
-void turn() { RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now(), false); }
+void turnMainLoop() { RunLoop::main().runMode(platform::foundation::kCFRunLoopDefaultMode, platform::darwin::now(), false); }
 
 TEST(AppKit, ARunTimeViewDrawsIntoTheWindowAndDecidesAboutClosing)
 {
     ASSERT_TRUE(selectWindowSystem("headless"));
     ensureAppKit();
-    s_log.clear();
+    s_viewLog.clear();
     auto* system = headless::HeadlessWindowSystem::current();
     CGFloat const top = primaryScreenTop();
     id window = send<id>(send<id>(platform::objc::getClass("NSWindow"), selector("alloc")),
@@ -72,7 +72,7 @@ TEST(AppKit, ARunTimeViewDrawsIntoTheWindowAndDecidesAboutClosing)
     send(view, selector("release"));
     send(window, selector("setDelegate:"), view);
     send(window, selector("makeKeyAndOrderFront:"), id(nil));
-    turn();
+    turnMainLoop();
     auto* native = system->window("");
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->client().left, 100);
@@ -82,26 +82,26 @@ TEST(AppKit, ARunTimeViewDrawsIntoTheWindowAndDecidesAboutClosing)
     EXPECT_FALSE(native->resizable());
     EXPECT_EQ(native->screen().pixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(native->screen().pixel(626, 334), 0xFF0000FFu);
-    EXPECT_EQ(s_log, (std::vector<std::string>{"became key", "became main", "draw 627x335"}));
+    EXPECT_EQ(s_viewLog, (std::vector<std::string>{"became key", "became main", "draw 627x335"}));
 
     // A small dirty rectangle repaints only that part, top-down in a flipped view.
-    s_log.clear();
+    s_viewLog.clear();
     s_fill = 0xFF00FF00;
     send(view, selector("setNeedsDisplayInRect:"), NSMakeRect(10, 0, 5, 2));
-    turn();
-    EXPECT_EQ(s_log, std::vector<std::string>{"draw 5x2"});
+    turnMainLoop();
+    EXPECT_EQ(s_viewLog, std::vector<std::string>{"draw 5x2"});
     EXPECT_EQ(native->screen().pixel(10, 0), 0xFF00FF00u);
     EXPECT_EQ(native->screen().pixel(10, 2), 0xFF0000FFu);
 
-    s_log.clear();
+    s_viewLog.clear();
     system->injectCloseRequest(*native);
-    turn();
-    EXPECT_EQ(s_log, std::vector<std::string>{"should close"});
+    turnMainLoop();
+    EXPECT_EQ(s_viewLog, std::vector<std::string>{"should close"});
     EXPECT_NE(system->window(""), nullptr);
     s_allowClose = true;
     system->injectCloseRequest(*native);
-    turn();
-    EXPECT_EQ(s_log, (std::vector<std::string>{"should close", "should close", "will close"}));
+    turnMainLoop();
+    EXPECT_EQ(s_viewLog, (std::vector<std::string>{"should close", "should close", "will close"}));
     EXPECT_EQ(system->window(""), nullptr); // released when closed, native window gone
 }
 
@@ -145,7 +145,7 @@ TEST(AppKit, AViewPostsItsFrameChangesWhenTheUserResizesTheWindow)
     id center = send<id>(platform::objc::getClass("NSNotificationCenter"), selector("defaultCenter"));
     send(center, selector("addObserver:selector:name:object:"), observer, selector("frameChanged:"), NSViewFrameDidChangeNotification, view);
     send(window, selector("makeKeyAndOrderFront:"), id(nil));
-    turn();
+    turnMainLoop();
     EXPECT_TRUE(s_frameChanges.empty());
 
     auto* native = system->windows().back();
@@ -153,19 +153,19 @@ TEST(AppKit, AViewPostsItsFrameChangesWhenTheUserResizesTheWindow)
     client.right += 40;
     client.bottom += 10;
     system->injectGeometry(*native, client);
-    turn();
+    turnMainLoop();
     EXPECT_EQ(s_frameChanges, std::vector<id>{view});
     EXPECT_EQ(send<NSRect>(view, selector("frame")).size.width, 340);
     // A move of the window leaves the view's frame, and so posts nothing.
     s_frameChanges.clear();
     system->injectGeometry(*native, {client.left + 5, client.top + 5, client.right + 5, client.bottom + 5});
-    turn();
+    turnMainLoop();
     EXPECT_TRUE(s_frameChanges.empty());
 
     send(center, selector("removeObserver:"), observer);
     send(observer, selector("release"));
     send(window, selector("close"));
-    turn();
+    turnMainLoop();
 }
 
 TEST(AppKit, LayersPanelsAndTheClearColour)
@@ -199,7 +199,8 @@ TEST(AppKit, LayersPanelsAndTheClearColour)
     EXPECT_EQ(clear->alpha, 0);
     send(panel, selector("close"));
     send(window, selector("close"));
-    turn();
+    turnMainLoop();
 }
 
 } // namespace
+}  // namespace platform::appkit

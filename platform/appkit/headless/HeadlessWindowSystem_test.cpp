@@ -14,10 +14,10 @@
 
 #include <unistd.h>
 
-using namespace platform::appkit;
-using platform::foundation::RunLoop;
-
+namespace platform::appkit {
 namespace {
+
+using platform::foundation::RunLoop;
 
 struct Recorder : INativeWindowEvents {
     std::vector<std::string> log;
@@ -167,3 +167,4 @@ TEST(HeadlessWindowSystem, AWarpMovesThePointerAndReachesTheWindowUnderIt)
 }
 
 } // namespace
+}  // namespace platform::appkit

@@ -12,8 +12,7 @@
 #include <fstream>
 #include <unistd.h>
 
-using namespace platform::appkit;
-using namespace platform::appkit::panels;
+namespace platform::appkit::panels {
 
 namespace {
 
@@ -192,3 +191,4 @@ TEST_F(PanelsTest, TheDialogTypesChecksAsksBeforeOverwritingAndCancels)
 }
 
 } // namespace
+}  // namespace platform::appkit::panels

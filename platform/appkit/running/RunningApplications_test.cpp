@@ -13,10 +13,10 @@
 #include <fstream>
 #include <vector>
 
-using namespace platform::appkit;
-namespace fs = std::filesystem;
-
+namespace platform::appkit {
 namespace {
+
+namespace fs = std::filesystem;
 
 class RunningApplicationsTest : public ::testing::Test {
 protected:
@@ -189,3 +189,4 @@ TEST_F(RunningApplicationsTest, InstancesStartingWhileOthersScanAreAllSeen)
 }
 
 } // namespace
+}  // namespace platform::appkit

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-using namespace platform::appkit;
+namespace platform::appkit {
 
 namespace {
 
-struct Recorder : INativeWindowEvents {
+struct EventCounter : INativeWindowEvents {
     int closes = 0, exposes = 0;
     std::vector<bool> focus;
     void nativeCloseRequested() override { ++closes; }
@@ -54,7 +54,7 @@ TEST(X11WindowSystem, AWindowShowsTheBackingStoreAsItIsAndReportsTheCloseMessage
     EXPECT_EQ(screens.front().frame.left, 0);
     EXPECT_GT(screens.front().frame.width(), 0);
 
-    Recorder events;
+    EventCounter events;
     auto window = system->createWindow({"x11 back end", {40, 30, 40 + 64, 30 + 48}, false, true}, events);
     ASSERT_NE(window, nullptr);
     window->setVisible(true);
@@ -134,7 +134,7 @@ TEST(X11WindowSystem, OnlyRealFocusChangesReachTheWindowNotThePointerRootsPseudo
     {
         std::unique_ptr<x11::X11WindowSystem> system = x11::X11WindowSystem::open();
         ASSERT_NE(system, nullptr);
-        Recorder events;
+        EventCounter events;
         auto window = system->createWindow({"focus", {40, 30, 40 + 64, 30 + 48}, false, true}, events);
         ASSERT_NE(window, nullptr);
         window->setVisible(true);
@@ -183,3 +183,4 @@ TEST(X11WindowSystem, OnlyRealFocusChangesReachTheWindowNotThePointerRootsPseudo
 }
 
 } // namespace
+}  // namespace platform::appkit

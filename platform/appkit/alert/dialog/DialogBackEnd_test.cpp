@@ -12,8 +12,7 @@
 
 #include <filesystem>
 
-using namespace platform::appkit;
-using namespace platform::appkit::alert;
+namespace platform::appkit::alert {
 
 namespace {
 
@@ -28,7 +27,7 @@ void whenShown(std::function<void(headless::HeadlessWindowSystem&, headless::Hea
     });
 }
 
-Alert yesNo()
+Alert quitDuringUpdate()
 {
     Alert a;
     a.messageText = "Quit?";
@@ -47,9 +46,9 @@ TEST(DialogBackEnd, ReturnPressesTheDefaultButtonEscapeCancelsAndClicksPress)
         EXPECT_FALSE(window.resizable());
         system.injectKeyDown(window, platform::carbon::kVK_Return, u"\r");
     });
-    EXPECT_EQ(dialog.runModal(yesNo()), 7);
+    EXPECT_EQ(dialog.runModal(quitDuringUpdate()), 7);
 
-    Alert withCancel = yesNo();
+    Alert withCancel = quitDuringUpdate();
     withCancel.buttons.push_back({"Cancel", 2});
     whenShown([](auto& system, auto& window) { system.injectKeyDown(window, platform::carbon::kVK_Escape, u"\x1b"); });
     EXPECT_EQ(dialog.runModal(withCancel), 2);
@@ -59,7 +58,7 @@ TEST(DialogBackEnd, ReturnPressesTheDefaultButtonEscapeCancelsAndClicksPress)
         auto const c = window.client();
         system.injectButtonDown(window, 0, c.width() - 30, c.height() - 30);
     });
-    EXPECT_EQ(dialog.runModal(yesNo()), 6);
+    EXPECT_EQ(dialog.runModal(quitDuringUpdate()), 6);
     EXPECT_EQ(headless::HeadlessWindowSystem::current()->windows().size(), 0u);
 }
 
@@ -93,7 +92,7 @@ TEST(DialogBackEnd, KeysAndButtonsAsTheWindowSystemReportsThem)
     };
     ASSERT_TRUE(selectWindowSystem("headless"));
     DialogBackEnd dialog;
-    Alert withCancel = yesNo();
+    Alert withCancel = quitDuringUpdate();
     withCancel.buttons.push_back({"Cancel", 2});
     for (Case const& c : cases) {
         whenShown([&c](auto& system, auto& window) {
@@ -115,7 +114,7 @@ TEST(DialogBackEnd, WithoutAFontTheAlertGoesToStandardErrorWithTheReason)
     useFontFolder(empty.string()); // a machine without fonts
     DialogBackEnd dialog;
     ::testing::internal::CaptureStderr();
-    int const answer = dialog.runModal(yesNo());
+    int const answer = dialog.runModal(quitDuringUpdate());
     std::string const written = ::testing::internal::GetCapturedStderr();
     useFontFolder("");
     std::filesystem::remove_all(empty);
@@ -126,3 +125,4 @@ TEST(DialogBackEnd, WithoutAFontTheAlertGoesToStandardErrorWithTheReason)
 }
 
 } // namespace
+}  // namespace platform::appkit::alert

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-using namespace platform::appkit::alert;
+namespace platform::appkit::alert {
 
 namespace {
 
@@ -79,3 +79,4 @@ TEST(TextRenderer, MeasuresTextAndDropsInvalidBytes)
 }
 
 } // namespace
+}  // namespace platform::appkit::alert
