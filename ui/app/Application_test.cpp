@@ -1,10 +1,14 @@
 #include "ui/app/UITestSupport_test.h"
 
-using namespace ZV::UIA;
-using namespace ZV::UIA::testing;
+namespace ZV::UIA {
+namespace {
+
 using namespace std::chrono_literals;
 
-namespace {
+using testing::TestApplication;
+using testing::testModule;
+using testing::TerminateCounter;
+using testing::UITest;
 
 class ApplicationTest : public UITest {
 };
@@ -152,3 +156,4 @@ TEST_F(ApplicationTest, AnAllowedQuitSchedulesTerminateOnceAtTheNextTurn)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <thread>
 
-using namespace ZV::UIA;
+namespace ZV::UIA {
+namespace {
+
 using platform::foundation::RunLoop;
 using namespace std::chrono_literals;
-
-namespace {
 
 class DeferredCallsTest : public platform::foundation::testing::VirtualTimeTest {
 protected:
@@ -62,3 +62,4 @@ TEST_F(DeferredCallsTest, CallsFromOtherThreadsRunOnTheMainThread)
 }
 
 } // namespace
+}  // namespace ZV::UIA

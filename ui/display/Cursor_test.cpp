@@ -1,7 +1,7 @@
 #include "ui/app/UITestSupport_test.h"
 #include "ui/display/Cursor.h"
 
-using namespace ZV::UIA;
+namespace ZV::UIA {
 
 namespace {
 
@@ -14,3 +14,4 @@ TEST_F(CursorTest, SetCursorPosMovesThePointerInGlobalCoordinates)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace ZV::UIA;
-using namespace platform::coregraphics;
+namespace ZV::UIA {
 
 namespace {
+
+using platform::coregraphics::Bitmap;
+using platform::coregraphics::CGBitmapContextCreateOver;
+using platform::coregraphics::CGContextRef;
+using platform::coregraphics::CGContextRelease;
 
 int covered(Bitmap const& b, std::uint32_t colour)
 {
@@ -59,3 +63,4 @@ TEST(DeviceContext, AnImageMadeFromAPictureKeepsItsRowsAndAlpha)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -3,13 +3,14 @@
 #include "ui/display/DisplayManager.h"
 #include "platform/coregraphics/Display.h"
 
-using namespace ZV::UIA;
-using namespace ZV::UIA::testing;
+namespace ZV::UIA {
+namespace {
+
 using platform::appkit::PixelRect;
 using platform::appkit::ScreenInfo;
 using namespace std::chrono_literals;
 
-namespace {
+using testing::UITest;
 
 class DisplayManagerTest : public UITest {
 protected:
@@ -79,3 +80,4 @@ TEST_F(DisplayManagerTest, TheNullCursorShowsTheArrowAndTheBlankCursorHidesThePo
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -50,7 +50,7 @@ private:
     std::string m_name;
 };
 
-class DragDropManagerTest : public testing::Test {
+class DragDropManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

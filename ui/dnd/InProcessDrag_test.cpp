@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-using namespace ZV::UIA;
-using namespace ZV::UIA::testing;
+namespace ZV::UIA {
+namespace {
+
 using platform::appkit::NativeInputEvent;
 using Kind = NativeInputEvent::Kind;
 
-namespace {
+using testing::UITest;
 
 struct Payload : DragDropData {
     explicit Payload(std::string text) : DragDropData(DragDropManager::registerFormat("zavel.test.payload")), text(std::move(text)) {}
@@ -189,3 +190,4 @@ TEST(ViewDragging, EffectsAndResultsMapAsAppKitsOperations)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <type_traits>
 
-using namespace ZV::UIA;
+namespace ZV::UIA {
 
 namespace {
 
@@ -82,3 +82,4 @@ TEST(EventTarget, StandardCommandsAreFourCharacterCodes)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -12,7 +12,7 @@ using platform::appkit::panels::PanelAnswer;
 using platform::appkit::panels::ScopedPanels;
 using platform::appkit::panels::ScriptedPanels;
 
-class FileDialogTest : public testing::Test {
+class FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { GP::FileTypeManager::init(); }
     void TearDown() override { GP::FileTypeManager::deInit(); }

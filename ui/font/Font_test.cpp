@@ -30,8 +30,8 @@ protected:
 
 Bytes FontTest::s_font;
 
-struct Pic : Picture {
-  Pic(int w, int h) {
+struct InkPic : Picture {
+  InkPic(int w, int h) {
     setSize(w, h, true);
     clear(0);
   }
@@ -96,7 +96,7 @@ TEST_F(FontTest, BackingScales) {
 
 TEST_F(FontTest, RendersGlyphsInTheTextColour) {
   auto font = load(s_font, "render.ttf", 20);
-  Pic p(60, 40);
+  InkPic p(60, 40);
   font->renderTextMultiline(p, {0, 0, 60, 40}, "a", 0xFFFF0000, Font::eAlignment(Font::eLeft | Font::eTop), 0);
   // Box from x 1..9, rows baseline - 16 .. baseline + 4 with the baseline at 16.
   EXPECT_EQ(p.getRow(10)[5], 0xFFFE0000u);
@@ -108,7 +108,7 @@ TEST_F(FontTest, RendersGlyphsInTheTextColour) {
 
 TEST_F(FontTest, UnknownCodePointsDrawTheFallbackGlyph) {
   auto font = load(s_font, "fallback.ttf", 20);
-  Pic unknown(40, 30), question(40, 30);
+  InkPic unknown(40, 30), question(40, 30);
   const auto top = Font::eAlignment(Font::eLeft | Font::eTop);
   font->renderTextMultiline(unknown, {0, 0, 40, 30}, "\xE4\xB8\x80", 0xFF00FF00, top, 0);  // U+4E00
   font->renderTextMultiline(question, {0, 0, 40, 30}, "?", 0xFF00FF00, top, 0);
@@ -127,11 +127,11 @@ TEST_F(FontTest, LayoutOfLines) {
       {"bottom", "a\na", Font::eLeft | Font::eBottom, 2, 110 - 42},
   };
   for (const auto& c : cases) {
-    Pic p(80, 140);
+    InkPic p(80, 140);
     font->renderTextMultiline(p, {0, 10, 80, 110}, c.text, 0xFF0000FF, Font::eAlignment(c.alignment), c.spacing);
     EXPECT_EQ(p.firstInkedRow(), c.firstRow) << c.name;
   }
-  Pic centred(80, 40);
+  InkPic centred(80, 40);
   font->renderTextMultiline(centred, {0, 0, 80, 40}, "a", 0xFF0000FF, Font::eTop, 0);
   EXPECT_EQ(centred.getRow(5)[35 + 5], 0xFF0000FEu);  // x offset (80 - 10 + 1) / 2 = 35
   EXPECT_EQ(centred.getRow(5)[34], 0u);
@@ -139,7 +139,7 @@ TEST_F(FontTest, LayoutOfLines) {
 
 TEST_F(FontTest, ClipAndTransparency) {
   auto font = load(s_font, "clip.ttf", 20);
-  Pic p(60, 40);
+  InkPic p(60, 40);
   font->renderTextMultiline(p, {0, 0, 60, 40}, "aaa", 0x00FF0000, Font::eTop, 0);
   EXPECT_TRUE(p.blank());
   p.setClipRect({0, 0, 5, 40});
@@ -152,7 +152,7 @@ TEST_F(FontTest, ClipAndTransparency) {
 
 TEST_F(FontTest, Underline) {
   auto font = load(s_font, "underline.ttf", 20, Font::eUnderline);
-  Pic p(60, 40);
+  InkPic p(60, 40);
   font->renderTextMultiline(p, {0, 0, 60, 40}, " ", 0xFFFF0000, Font::eAlignment(Font::eLeft | Font::eTop), 0);
   // Underline position -3 (FreeType's -125 units, below the baseline at 16), one pixel thick,
   // as wide as the space's 6 pixels.
@@ -170,7 +170,7 @@ TEST_F(FontTest, FontsThatCannotLoad) {
     auto font = load(*bytes, "broken" + std::to_string(bytes->size()) + ".ttf", 20);
     EXPECT_EQ(font->getCharHeight(), 10);
     EXPECT_EQ(font->getStringWidth("abc", -1), 0);
-    Pic p(20, 20);
+    InkPic p(20, 20);
     font->renderTextMultiline(p, {0, 0, 20, 20}, "a", 0xFFFFFFFF, Font::eTop, 0);
     EXPECT_TRUE(p.blank());
   }
@@ -197,7 +197,7 @@ TEST_F(FontTest, BitmapOnlyFontsAreRefused) {
     auto font = load(bytes, "bitmap.bdf", size);
     EXPECT_EQ(font->getCharHeight(), 10);
     EXPECT_EQ(font->getStringWidth("a?", -1), 0);
-    Pic p(20, 20);
+    InkPic p(20, 20);
     font->renderTextMultiline(p, {0, 0, 20, 20}, "a", 0xFFFFFFFF, Font::eTop, 0);
     EXPECT_TRUE(p.blank());
   }
@@ -222,7 +222,7 @@ TEST_F(FontTest, DebianFontInPlace) {
   EXPECT_GT(font->getStringWidth("Hello", -1), 20);
   // A private-use code point has no glyph: measured and drawn as '?'.
   EXPECT_EQ(font->getStringWidth("\xEE\x80\x80", -1), font->getStringWidth("?", -1));
-  Pic p(100, 30);
+  InkPic p(100, 30);
   font->renderTextMultiline(p, {0, 0, 100, 30}, "Hello \xC3\xA9", 0xFF000000, Font::eLeft, 0);
   EXPECT_FALSE(p.blank());
 }

@@ -8,8 +8,8 @@ namespace {
 using namespace PictureCombinerFunctors;
 using ZV::GP::Rect;
 
-struct Pic : Picture {
-  Pic(int w, int h, uint32_t fill = 0) {
+struct FilledPic : Picture {
+  FilledPic(int w, int h, uint32_t fill = 0) {
     EXPECT_TRUE(setSize(w, h, true));
     clear(fill);
   }
@@ -34,7 +34,7 @@ TEST(PictureCombiner, PixelFunctors) {
       {"dye transparent mask leaves it", 0xFF010203, 0x00FFFFFF, true, 2, 0xFF010203},
   };
   for (const auto& c : cases) {
-    Pic dst(2, 2, c.dst), src(2, 2, c.src);
+    FilledPic dst(2, 2, c.dst), src(2, 2, c.src);
     src.setAlphaChannel(c.srcAlpha);
     if (c.mode == 0) dst.putPicture<CopySource>(0, 0, src, 0, nullptr);
     if (c.mode == 1) dst.putPicture<BlendUsingAlpha>(0, 0, src, 0, nullptr);
@@ -47,7 +47,7 @@ TEST(PictureCombiner, PixelFunctors) {
 }
 
 TEST(PictureCombiner, CombineClipsToDestinationAndSource) {
-  Pic dst(10, 10), src(4, 4);
+  FilledPic dst(10, 10), src(4, 4);
   tagAll(src);
   CopySource copy;
   PictureCombiner<CopySource> combiner(dst, copy);
@@ -56,7 +56,7 @@ TEST(PictureCombiner, CombineClipsToDestinationAndSource) {
   EXPECT_EQ(dst.getRow(2)[1], tag(3, 3));
   EXPECT_EQ(dst.getRow(0)[2], 0u);  // source column 4 does not exist
   EXPECT_EQ(dst.getRow(3)[0], 0u);
-  Pic other(10, 10);
+  FilledPic other(10, 10);
   PictureCombiner<CopySource>(other, copy).combine(8, 8, -4, -4, src, 1, 1);  // spans 4..8
   EXPECT_EQ(other.getRow(4)[4], tag(1, 1));
   EXPECT_EQ(other.getRow(6)[6], tag(3, 3));
@@ -64,15 +64,15 @@ TEST(PictureCombiner, CombineClipsToDestinationAndSource) {
 }
 
 TEST(PictureCombiner, AnimationFrames) {
-  Pic strip(20, 60);
+  FilledPic strip(20, 60);
   tagAll(strip);
   strip.setNumAnimations(3);
-  Pic dst(20, 20);
+  FilledPic dst(20, 20);
   dst.putPicture<CopySource>(0, 0, strip, 7, nullptr);  // limited to frame 2
   EXPECT_EQ(dst.getRow(0)[0], tag(0, 40));
   EXPECT_EQ(dst.getRow(19)[19], tag(19, 59));
   strip.setHorizontalAnimation(true);
-  Pic side(20, 20);
+  FilledPic side(20, 20);
   const Rect part{1, 2, 3, 4};
   side.putPicture<CopySource>(5, 5, strip, 1, &part);  // frame 1 starts at column 6
   EXPECT_EQ(side.getRow(5)[5], tag(7, 2));
@@ -81,26 +81,26 @@ TEST(PictureCombiner, AnimationFrames) {
 }
 
 TEST(PictureCombiner, Tiling) {
-  Pic src(10, 1);
+  FilledPic src(10, 1);
   tagAll(src);
-  Pic dst(25, 1);
+  FilledPic dst(25, 1);
   CopySource copy;
   PictureCombiner<CopySource>(dst, copy).combineAndRepeatSource(0, 0, 25, 1, src, 0, 0, 10, 1);
   for (int x = 0; x < 25; ++x) EXPECT_EQ(dst.getRow(0)[x], tag(x % 10, 0)) << x;
-  Pic clipped(25, 1);
+  FilledPic clipped(25, 1);
   clipped.setClipRect({3, 0, 25, 1});
   PictureCombiner<CopySource>(clipped, copy).combineAndRepeatSource(0, 0, 25, 1, src, 0, 0, 10, 1);
   EXPECT_EQ(clipped.getRow(0)[2], 0u);
   for (int x = 3; x < 25; ++x) EXPECT_EQ(clipped.getRow(0)[x], tag(x % 10, 0)) << x;
   // A zero-sized or negative source area tiles nothing (and ends).
-  Pic untouched(25, 1);
+  FilledPic untouched(25, 1);
   PictureCombiner<CopySource>(untouched, copy).combineAndRepeatSource(0, 0, 25, 1, src, 0, 0, 0, 1);
   PictureCombiner<CopySource>(untouched, copy).combineAndRepeatSource(0, 0, 25, 1, src, 0, 0, 10, 0);
   PictureCombiner<CopySource>(untouched, copy).combineAndRepeatSource(0, 0, 25, 1, src, 0, 0, -3, -3);
   for (int x = 0; x < 25; ++x) EXPECT_EQ(untouched.getRow(0)[x], 0u);
 }
 
-Pic& nineSliceSource(Pic& src) {
+FilledPic& nineSliceSource(FilledPic& src) {
   tagAll(src);
   src.setVertResizable(true);
   src.setHorzResizable(true);
@@ -112,9 +112,9 @@ Pic& nineSliceSource(Pic& src) {
 }
 
 TEST(PictureCombiner, NineSlice) {
-  Pic src(30, 30);
+  FilledPic src(30, 30);
   nineSliceSource(src);
-  Pic dst(120, 70);
+  FilledPic dst(120, 70);
   dst.setOrigin({10, 10});
   dst.setClipRect({-5, -5, 200, 200});
   const Rect before = dst.getClipRect();
@@ -135,34 +135,34 @@ TEST(PictureCombiner, NineSlice) {
   EXPECT_EQ(at(100, 20), 0u);           // nothing outside dst
   EXPECT_EQ(at(20, 50), 0u);
   // No clip before: none after.
-  Pic plain(120, 70);
+  FilledPic plain(120, 70);
   plain.putStretched<BlendUsingAlpha>({0, 0, 100, 50}, src, 0, nullptr);
   EXPECT_FALSE(plain.isClipSet());
 }
 
 TEST(PictureCombiner, NineSliceSkipsEmptyAreasAndDegenerateFrames) {
-  Pic src(30, 30);
+  FilledPic src(30, 30);
   nineSliceSource(src);
   src.setAlphaChannel(true);
   src.setAreaColor({10, 10, 20, 20}, 0);  // transparent centre...
   src.initEmptyAreaFlags();
   EXPECT_EQ(src.getEmptyAreaFlags()[0], 16u);
-  Pic dst(60, 60, 0xFF0000FF);
+  FilledPic dst(60, 60, 0xFF0000FF);
   dst.putStretched<CopySource>({0, 0, 60, 60}, src, 0, nullptr);
   EXPECT_EQ(dst.getRow(30)[30], 0xFF0000FFu);  // ...is not drawn at all
   // A middle of width 0 draws nothing.
-  Pic narrow(20, 30);
+  FilledPic narrow(20, 30);
   nineSliceSource(narrow);
-  Pic dst2(60, 60);
+  FilledPic dst2(60, 60);
   dst2.putStretched<CopySource>({0, 0, 60, 60}, narrow, 0, nullptr);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) ASSERT_EQ(dst2.getRow(y)[x], 0u);
 }
 
 TEST(PictureCombiner, NineSliceIntoATargetSmallerThanItsBorders) {
-  Pic src(30, 30);
+  FilledPic src(30, 30);
   nineSliceSource(src);
-  Pic dst(40, 40);
+  FilledPic dst(40, 40);
   dst.putStretched<CopySource>({5, 5, 20, 12}, src, 0, nullptr);  // 15 x 7 < 20 x 20 of borders
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) {
@@ -178,9 +178,9 @@ TEST(PictureCombiner, NineSliceIntoATargetSmallerThanItsBorders) {
 }
 
 TEST(PictureCombiner, UnstretchedFrameHonoursTheClipArgument) {
-  Pic src(10, 10);
+  FilledPic src(10, 10);
   tagAll(src);
-  Pic dst(20, 20);
+  FilledPic dst(20, 20);
   const Rect clip{0, 0, 4, 4};
   dst.putStretched<CopySource>({2, 2, 20, 20}, src, 0, &clip);
   EXPECT_EQ(dst.getRow(3)[3], tag(1, 1));
@@ -189,7 +189,7 @@ TEST(PictureCombiner, UnstretchedFrameHonoursTheClipArgument) {
 }
 
 TEST(PictureCombiner, OverlappingCopyWithinOnePicture) {
-  Pic p(8, 8);
+  FilledPic p(8, 8);
   tagAll(p);
   p.putPicture<CopySource>(2, 2, p, 0, nullptr);
   EXPECT_EQ(p.getRow(2)[2], tag(0, 0));

@@ -5,8 +5,8 @@
 namespace ZV::UIA {
 namespace {
 
-struct Pic : Picture {
-  Pic(int w, int h) {
+struct TaggedPic : Picture {
+  TaggedPic(int w, int h) {
     EXPECT_TRUE(setSize(w, h, true));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) getRow(y)[x] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
@@ -18,7 +18,7 @@ TEST(PictureScale, SizesAndBorders) {
       {15, 7, 2.0f, 30, 14, 6}, {15, 7, 0.5f, 8, 4, 2}, {15, 7, 0.0f, 0, 0, 0}, {15, 7, -1.0f, 0, 0, 0}};
   for (auto sampling : {Picture::eSmooth, Picture::eNearestNeighbour}) {
     for (const auto& c : cases) {
-      Pic p(c.w, c.h);
+      TaggedPic p(c.w, c.h);
       p.setAlphaChannel(true);
       p.setNumAnimations(3);
       p.setHorzResizable(true);
@@ -36,7 +36,7 @@ TEST(PictureScale, SizesAndBorders) {
 }
 
 TEST(PictureScale, NearestNeighbourPicksSourcePixels) {
-  Pic p(4, 4);
+  TaggedPic p(4, 4);
   auto q = p.cloneAndScale(2.0f, Picture::eNearestNeighbour);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
@@ -54,7 +54,7 @@ TEST(PictureScale, OnePixelWideSourcesFillTheWholeCopy) {
   struct Case { int w, h; float scale; } cases[] = {{1, 5, 4.0f}, {5, 1, 3.0f}, {1, 1, 7.0f}, {1, 9, 0.5f}};
   for (auto sampling : {Picture::eSmooth, Picture::eNearestNeighbour}) {
     for (const auto& c : cases) {
-      Pic p(c.w, c.h);
+      TaggedPic p(c.w, c.h);
       auto q = p.cloneAndScale(c.scale, sampling);
       for (int y = 0; y < q->getHeight(); ++y)
         for (int x = 0; x < q->getWidth(); ++x) {

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::iokit;
-using platform::foundation::RunLoop;
-
+namespace ZV::UIA {
 namespace {
+
+using platform::foundation::RunLoop;
+using platform::iokit::kIOMessageCanSystemSleep;
+using platform::iokit::kIOMessageSystemHasPoweredOn;
+using platform::iokit::kIOMessageSystemWillSleep;
+using platform::iokit::postSystemPowerMessage;
+using platform::iokit::powerChangeAcknowledgements;
 
 void turn(char const* mode = platform::foundation::kCFRunLoopDefaultMode) { RunLoop::main().runMode(mode, platform::darwin::now(), false); }
 
@@ -45,3 +50,4 @@ TEST(PowerManager, ASleepWithoutCallbacksIsAcknowledged)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -2,12 +2,14 @@
 #include "platform/appkit/event/NSEvent.h"
 #include "ui/cli/CommandLineArguments.h"
 
-using namespace ZV::UIA;
-using namespace ZV::UIA::testing;
+namespace ZV::UIA {
+namespace {
+
 using platform::objc::selector;
 using platform::objc::send;
 
-namespace {
+using testing::testModule;
+using testing::UITest;
 
 constexpr std::uint32_t kGetURL = 0x4755524C;
 
@@ -101,3 +103,4 @@ TEST_F(AppDelegateTest, CommandKeyReleasesGoStraightToTheKeyWindow)
 }
 
 } // namespace
+}  // namespace ZV::UIA

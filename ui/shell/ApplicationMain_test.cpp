@@ -5,11 +5,14 @@
 #include "ui/window/WindowEvents.h"
 #include "platform/foundation/defaults/UserDefaults.h"
 
-using namespace ZV::UIA;
-using namespace ZV::UIA::testing;
+namespace ZV::UIA {
+namespace {
+
 using namespace std::chrono_literals;
 
-namespace {
+using testing::TestApplication;
+using testing::TestModule;
+using testing::testModule;
 
 struct TickingWindow : StandaloneWindow {
     int ticks = 0;
@@ -91,3 +94,4 @@ TEST(ApplicationMain, AProgramStartsOpensItsWindowTicksAndQuits)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace platform::appkit::x11::test;
+namespace xtest = platform::appkit::x11::test;
 using platform::darwin::test::waitForChild;
 using platform::darwin::test::waitUntil;
 using namespace std::chrono_literals;
@@ -38,7 +38,7 @@ struct Probe {
 
 TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughTheWindowManagerMessage)
 {
-    PrivateXServer server;
+    xtest::PrivateXServer server;
     ASSERT_FALSE(server.display().empty()) << "no private X server (Xvfb)";
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
@@ -55,7 +55,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     ASSERT_GT(child, 0);
 
     Window window = 0;
-    ASSERT_TRUE(waitUntil([&] { return (window = findWindow(display, DefaultRootWindow(display), "Zavel window check")) != 0; }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return (window = xtest::findWindow(display, DefaultRootWindow(display), "Zavel window check")) != 0; }, 60s))
         << "the program's window did not appear";
     XWindowAttributes attributes{};
     ASSERT_TRUE(waitUntil([&] { return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable; }, 30s))
@@ -71,7 +71,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
         seen.str("");
         bool all = true;
         for (Probe const& p : probes) {
-            unsigned long const colour = pixelAt(display, window, p.x, p.y);
+            unsigned long const colour = xtest::pixelAt(display, window, p.x, p.y);
             seen << " (" << p.x << ", " << p.y << ") " << std::hex << colour << std::dec;
             all = all && colour == p.colour;
         }
@@ -79,7 +79,7 @@ TEST(WindowCheckX11, ARealWindowOfTheAskedSizeShowsItsPictureAndClosesThroughThe
     }, 30s);
     EXPECT_TRUE(painted) << "the window did not show its picture; last read:" << seen.str();
 
-    sendDeleteWindow(display, window);
+    xtest::sendDeleteWindow(display, window);
 
     std::optional<int> const status = waitForChild(child, 60s);
     ASSERT_TRUE(status) << "the program did not end after the close message";

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-using namespace ZV::UIA;
+namespace ZV::UIA {
+namespace {
+
 using platform::foundation::RunLoop;
 using namespace std::chrono_literals;
 
-namespace {
-
-struct Recorder : EventTarget {
+struct TimerRecorder : EventTarget {
     std::string name;
     std::vector<std::string>* log;
-    std::function<void(Recorder&, TimerEventData&)> onTick;
+    std::function<void(TimerRecorder&, TimerEventData&)> onTick;
     HEventTimer handle = nullptr;
     int ticks = 0;
-    Recorder(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+    TimerRecorder(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
     bool onEvent(u32 id, EventData* data) override
     {
         if (id != kEventTimer)
@@ -51,7 +51,7 @@ TEST_F(EventTimerManagerTest, TheNSTimerTicksEvery40msAndStopsWithTheLastSubscri
 {
     EventTimerManager manager;
     EXPECT_EQ(EventTimerManager::getSingleton(), &manager);
-    Recorder every("every", &m_log), second("second", &m_log);
+    TimerRecorder every("every", &m_log), second("second", &m_log);
     every.handle = every.setEventTimer(0, 0);
     second.handle = second.setEventTimer(100, 0);
     runFor(400ms);
@@ -72,7 +72,7 @@ TEST_F(EventTimerManagerTest, ASecondManagerNeitherTakesOverNorClearsTheFirst)
         EXPECT_EQ(EventTimerManager::getSingleton(), &manager);
     }
     EXPECT_EQ(EventTimerManager::getSingleton(), &manager);
-    Recorder target("target", &m_log);
+    TimerRecorder target("target", &m_log);
     target.handle = target.setEventTimer(0, 0);
     ASSERT_NE(target.handle, nullptr);
     runFor(80ms);
@@ -85,7 +85,7 @@ TEST_F(EventTimerManagerTest, ASecondManagerNeitherTakesOverNorClearsTheFirst)
 TEST_F(EventTimerManagerTest, PrioritiesOrderTheNotifications)
 {
     EventTimerManager manager;
-    Recorder a("first 5", &m_log), b("-10", &m_log), c("second 5", &m_log);
+    TimerRecorder a("first 5", &m_log), b("-10", &m_log), c("second 5", &m_log);
     a.setEventTimer(40, 5);
     b.setEventTimer(40, -10);
     c.setEventTimer(40, 5);
@@ -96,8 +96,8 @@ TEST_F(EventTimerManagerTest, PrioritiesOrderTheNotifications)
 TEST_F(EventTimerManagerTest, ATargetKillingItselfInItsCallbackGetsNoFurtherEvents)
 {
     EventTimerManager manager;
-    Recorder self("self", &m_log), other("other", &m_log);
-    self.onTick = [](Recorder& r, TimerEventData& d) {
+    TimerRecorder self("self", &m_log), other("other", &m_log);
+    self.onTick = [](TimerRecorder& r, TimerEventData& d) {
         EXPECT_EQ(d.timer, r.handle);
         EXPECT_EQ(d.intervalMs, 40u);
         r.killEventTimer(r.handle);
@@ -113,8 +113,8 @@ TEST_F(EventTimerManagerTest, ATargetKillingItselfInItsCallbackGetsNoFurtherEven
 TEST_F(EventTimerManagerTest, KillingTheLastSubscriptionInItsCallbackStopsTheNSTimer)
 {
     EventTimerManager manager;
-    Recorder once("once", &m_log), later("later", &m_log);
-    once.onTick = [](Recorder& r, TimerEventData&) { r.killEventTimer(r.handle); };
+    TimerRecorder once("once", &m_log), later("later", &m_log);
+    once.onTick = [](TimerRecorder& r, TimerEventData&) { r.killEventTimer(r.handle); };
     once.handle = once.setEventTimer(40, 0);
     runFor(60ms); // the tick at 40 ms kills it
     EXPECT_EQ(once.ticks, 1);
@@ -133,7 +133,7 @@ TEST_F(EventTimerManagerTest, MasterTimeoutChangesOnlyWithoutSubscriptionsAndAno
     EventTimerManager manager;
     manager.setMasterTimerTimeout(0);
     EXPECT_EQ(manager.getMasterTimerTimeout(), 40u);
-    Recorder a("a", &m_log), b("b", &m_log);
+    TimerRecorder a("a", &m_log), b("b", &m_log);
     a.handle = a.setEventTimer(0, 0);
     manager.setMasterTimerTimeout(20);
     EXPECT_EQ(manager.getMasterTimerTimeout(), 40u);
@@ -148,8 +148,8 @@ TEST_F(EventTimerManagerTest, MasterTimeoutChangesOnlyWithoutSubscriptionsAndAno
 TEST_F(EventTimerManagerTest, TicksKeepComingInsideAModalLoop)
 {
     EventTimerManager manager;
-    Recorder r("tick", &m_log);
-    r.onTick = [](Recorder& rec, TimerEventData&) {
+    TimerRecorder r("tick", &m_log);
+    r.onTick = [](TimerRecorder& rec, TimerEventData&) {
         if (rec.ticks == 2)
             RunLoop::main().stop();
     };
@@ -160,3 +160,4 @@ TEST_F(EventTimerManagerTest, TicksKeepComingInsideAModalLoop)
 }
 
 } // namespace
+}  // namespace ZV::UIA

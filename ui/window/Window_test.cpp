@@ -8,11 +8,13 @@
 #include "ui/window/cocoa/WindowImplCocoa.h"
 #include "platform/coregraphics/Display.h"
 
-using namespace ZV::UIA;
-using namespace ZV::UIA::testing;
+namespace ZV::UIA {
+namespace {
+
 using platform::appkit::headless::HeadlessWindow;
 
-namespace {
+using testing::TerminateCounter;
+using testing::UITest;
 
 struct RecordingWindow : StandaloneWindow {
     std::vector<u32> seen;
@@ -510,3 +512,4 @@ TEST_F(WindowTest, PaintingPutsThePictureOnTheScreen)
 }
 
 } // namespace
+}  // namespace ZV::UIA

@@ -22,9 +22,9 @@ using platform::appkit::menuPopupItemRect;
 using platform::appkit::menuStripTitleRect;
 namespace xtest = platform::appkit::x11::test;
 
-std::vector<std::string> s_log;
+std::vector<std::string> s_viewLog;
 
-bool logged(std::string const& line) { return std::find(s_log.begin(), s_log.end(), line) != s_log.end(); }
+bool logged(std::string const& line) { return std::find(s_viewLog.begin(), s_viewLog.end(), line) != s_viewLog.end(); }
 
 struct InputWindow : StandaloneWindow {
     bool onEvent(u32 id, EventData* data) override
@@ -38,7 +38,7 @@ struct InputWindow : StandaloneWindow {
             std::snprintf(line, sizeof line, "%s %08X", id == kEventKeyDown ? "down" : "up", d->key);
         }
         if (line[0])
-            s_log.push_back(line);
+            s_viewLog.push_back(line);
         return StandaloneWindow::onEvent(id, data);
     }
 };
@@ -89,14 +89,14 @@ TEST(ZVCocoaViewX11, ClicksKeysAndTheMenuStripThroughTheUILayer)
     ASSERT_TRUE(xtest::spinUntil([&] { return window->isVisible(); }));
 
     // A double click at client (50, 40), then a right click.
-    s_log.clear();
+    s_viewLog.clear();
     ASSERT_TRUE(xtest::xdotool({"mousemove", "--sync", "350", "240", "click", "--repeat", "2", "--delay", "50", "1", "click", "3"}));
-    EXPECT_TRUE(xtest::spinUntil([] { return s_log.size() >= 6; }));
-    EXPECT_EQ(s_log, (std::vector<std::string>{"button 1/1 at 50,40", "button 1/2 at 50,40", "button 1/3 at 50,40",
+    EXPECT_TRUE(xtest::spinUntil([] { return s_viewLog.size() >= 6; }));
+    EXPECT_EQ(s_viewLog, (std::vector<std::string>{"button 1/1 at 50,40", "button 1/2 at 50,40", "button 1/3 at 50,40",
                          "button 1/2 at 50,40", "button 2/1 at 50,40", "button 2/2 at 50,40"}));
 
     // Shift+A: the key code with the Shift bit.
-    s_log.clear();
+    s_viewLog.clear();
     ASSERT_TRUE(xtest::xdotool({"key", "shift+a"}));
     EXPECT_TRUE(xtest::spinUntil([] { return logged("down 10000041"); }));
 
