@@ -26,7 +26,9 @@
 #include <thread>
 #include <vector>
 
-namespace ZV::UIA {
+// A namespace of its own keeps the window system's names from reaching the other test sources
+// compiled with this one.
+namespace ZV::UIA::menu_test {
 namespace {
 
 using namespace platform::appkit;
@@ -415,4 +417,4 @@ TEST(AcceleratorManager, Lookup)
 }
 
 } // namespace
-} // namespace ZV::UIA
+} // namespace ZV::UIA::menu_test
