@@ -37,8 +37,6 @@ private:
     bool isWanted(platform::iokit::io_service_t service) const;
     // Calls a callback, if set, for a service.
     void report(Callback const& callback, platform::iokit::io_service_t service);
-    // Drops what a termination iterator yields while it is being armed.
-    void dropTerminated(platform::iokit::io_iterator_t iterator);
 
     USBDeviceFactory& m_factory;
     USBDeviceFilter m_filter;
