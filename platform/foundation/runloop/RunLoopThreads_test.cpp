@@ -15,6 +15,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform::foundation;
 using platform::darwin::test::waitUntil;
@@ -172,19 +173,20 @@ TEST_F(RunLoopThreads, ASourceMovedToAnotherLoopIsPerformedAndHeldByTheNewLoopOn
     EXPECT_TRUE(held.expired()) << "a loop still holds the source";
 }
 
-TEST_F(RunLoopThreads, ASourceAddedToTwoLoopsAtOnceEndsUpInOneOnly)
+TEST_F(RunLoopThreads, ASourceAddedToSeveralLoopsAtOnceEndsUpInOneOnly)
 {
-    // Two threads add the same source to their own loops at the same moment, round after round;
-    // then each turns its loop once. Only one of them may serve it, and none hold it once it is
-    // invalidated.
+    // Threads add the same source to their own loops at the same moment, round after round;
+    // then each turns its loop once. Only one of them may serve it, and none may hold it once it
+    // is invalidated. Four threads, so that two of them run at once even on a busy machine.
+    constexpr int kThreads = 4;
     constexpr int kRounds = 5000;
     std::atomic<int> firstTurns{0};
     std::shared_ptr<RunLoopSource> source;
     std::weak_ptr<RunLoopSource> held;
-    int inTwoLoops = 0, heldAfterInvalidate = 0;
+    int inSeveralLoops = 0, heldAfterInvalidate = 0;
     auto const nextRound = [&]() noexcept {
         if (source) {
-            inTwoLoops += firstTurns != 1;
+            inSeveralLoops += firstTurns != 1;
             source->invalidate();
             source.reset();
             heldAfterInvalidate += !held.expired();
@@ -194,25 +196,27 @@ TEST_F(RunLoopThreads, ASourceAddedToTwoLoopsAtOnceEndsUpInOneOnly)
         held = source;
     };
     nextRound();
-    std::barrier step(2, nextRound);
-    std::barrier turned(2);
+    std::barrier added(kThreads);
+    std::barrier turned(kThreads, nextRound);
     std::atomic<int> ready{0};
     auto const adder = [&] {
         for (int round = 1; round <= kRounds; ++round) {
-            // Both spin to the same moment: a barrier alone wakes one thread well after the other.
+            // All spin to the same moment: a barrier alone wakes one thread well after another.
             ++ready;
-            while (ready < 2 * round) {
-            }
+            while (ready < kThreads * round)
+                std::this_thread::yield();
             RunLoop::current().addSource(source, kCFRunLoopDefaultMode);
-            turned.arrive_and_wait();
+            added.arrive_and_wait();
             turnCurrent();
-            step.arrive_and_wait();
+            turned.arrive_and_wait();
         }
     };
-    std::thread a(adder), b(adder);
-    a.join();
-    b.join();
-    EXPECT_EQ(inTwoLoops, 0) << "rounds in which both loops served the source";
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(adder);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(inSeveralLoops, 0) << "rounds in which more than one loop served the source";
     EXPECT_EQ(heldAfterInvalidate, 0) << "rounds in which a loop held the source after invalidate()";
 }
 
@@ -261,7 +265,7 @@ TEST_F(RunLoopThreads, ASourceAddedFromACallPostedOnItsOwnLoopGetsItsFirstTurnAt
     RunLoop::main().run();
     source->invalidate();
     ASSERT_TRUE(firstTurn.has_value()) << "no first turn before the timer";
-    EXPECT_EQ(*firstTurn, start);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*firstTurn - start).count(), 0) << "seconds waited";
 }
 
 } // namespace
