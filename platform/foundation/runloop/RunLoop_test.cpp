@@ -376,6 +376,66 @@ TEST(RunLoopOfAWorker, AHandlerMayRemoveItsOwnDescriptor)
     }
 }
 
+TEST(RunLoopOfAWorker, HandlersOfTwoLoopsRemoveEachOthersDescriptorsThroughTheDescriptorsOwnLoops)
+{
+    // Each handler runs while the other does and has the other's descriptor removed by a call
+    // posted to that descriptor's loop. Removing it directly would wait for the other handler,
+    // which would wait the same way (RunLoop.h): the way out that RunLoop.h names must hold.
+    struct Side {
+        int pipe[2] = {-1, -1};
+        std::atomic<int> id{0};
+        std::shared_ptr<RunLoop> loop;
+        std::atomic<bool> inHandler{false}, removed{false};
+    };
+    // Shared with the workers, which a deadlock would leave running past the test.
+    struct Shared {
+        Side sides[2];
+        std::atomic<int> registered{0};
+        std::atomic<bool> stop{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    for (Side& side : shared->sides)
+        ASSERT_EQ(::pipe(side.pipe), 0);
+    auto const run = [shared](int self) {
+        Side& side = shared->sides[self];
+        Side& other = shared->sides[1 - self];
+        RunLoop& loop = RunLoop::current();
+        side.loop = loop.shared_from_this();
+        side.id = loop.addFileDescriptor(side.pipe[0], [&] {
+            char byte;
+            [[maybe_unused]] ssize_t const n = ::read(side.pipe[0], &byte, 1);
+            side.inHandler = true;
+            waitUntil([&] { return other.inHandler.load(); });
+            other.loop->perform([&other] {
+                other.loop->removeFileDescriptor(other.id);
+                other.removed = true;
+            });
+        }, kCFRunLoopDefaultMode);
+        ++shared->registered;
+        waitUntil([&] { return side.removed || shared->stop; }, platform::darwin::test::kWaitLimit,
+                  [&] { loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 10ms, true); });
+    };
+    std::thread first(run, 0), second(run, 1);
+    EXPECT_TRUE(waitUntil([&] { return shared->registered == 2; }));
+    for (Side& side : shared->sides)
+        EXPECT_EQ(::write(side.pipe[1], "x", 1), 1);
+    bool const finished = waitUntil([&] { return shared->sides[0].removed && shared->sides[1].removed; });
+    shared->stop = true;
+    for (std::thread* worker : {&first, &second}) {
+        if (finished)
+            worker->join();
+        else
+            worker->detach();
+    }
+    EXPECT_TRUE(finished) << "the removals did not both return";
+    if (finished) {
+        for (Side& side : shared->sides) {
+            ::close(side.pipe[0]);
+            ::close(side.pipe[1]);
+        }
+    }
+}
+
 TEST_F(RunLoopDescriptorTest, ADescriptorClosedBeforeItsRemovalIsReportedOnceAndThenNotPolled)
 {
     int other[2]; // made first, so that it does not take the closed one's number
