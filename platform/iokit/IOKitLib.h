@@ -9,7 +9,8 @@
 //
 // Matching notifications: a registration hands back an iterator over what matches at that
 // moment; while it lasts, later arrivals and departures are added to its iterator and its
-// callback runs from the main run loop, in the mode the port's run-loop source was added in.
+// callback runs from the run loop that the port's run-loop source was added to, on that loop's
+// thread and in that mode.
 
 #include "platform/foundation/collections/CFDictionary.h"
 #include "platform/foundation/runloop/CFRunLoop.h"
@@ -80,8 +81,9 @@ platform::foundation::CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONo
 // service attached now, a termination iterator yields nothing (it only arms). From then on the
 // bus is watched: each service that attaches (first match) or terminates (termination) and
 // matches is added to the iterator with one reference, and the callback runs with the refcon
-// and the iterator from the main run loop while the port's source is in it (a port outside any
-// run loop only fills the iterator). The registration ends when its iterator is released or
+// and the iterator from the run loop the port's source is in (a port outside any run loop only
+// fills the iterator). Arrivals and departures are found by listings of the bus: any thread's
+// registration of first matches lists it, and so does the bus watch (core/Registry.h). The registration ends when its iterator is released or
 // its port destroyed; no callback runs after that. Fails with kIOReturnBadArgument for a null
 // port or dictionary or an unknown notification type.
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef port, char const* notificationType,

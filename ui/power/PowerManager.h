@@ -5,6 +5,7 @@
 // second one (an application object made while another exists) neither takes over nor leaks
 // the first one's.
 
+#include "platform/foundation/runloop/CFRunLoop.h"
 #include "platform/iokit/power/SystemPower.h"
 
 #include <functional>
@@ -22,6 +23,7 @@ private:
     static void powerCallback(void* refcon, platform::iokit::io_service_t, platform::iokit::natural_t messageType, void* messageArgument);
 
     platform::iokit::IONotificationPortRef m_port = nullptr;
+    platform::foundation::CFRunLoopRef m_runLoop = nullptr; // the loop its port's source is in
     platform::iokit::io_object_t m_notifier = 0;
     platform::iokit::io_connect_t m_rootPort = 0;
     std::function<void()> m_onSleep;

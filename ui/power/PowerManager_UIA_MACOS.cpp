@@ -32,12 +32,17 @@ PowerManager::PowerManager(std::function<void()> onSleep, std::function<void()> 
     , m_onWake(std::move(onWake))
 {
     m_rootPort = IORegisterForSystemPower(this, &m_port, powerCallback, &m_notifier);
-    if (m_rootPort != 0)
-        platform::foundation::CFRunLoopAddSource(platform::foundation::CFRunLoopGetCurrent(), IONotificationPortGetRunLoopSource(m_port), platform::foundation::kCFRunLoopDefaultMode);
+    if (m_rootPort != 0) {
+        m_runLoop = platform::foundation::CFRunLoopGetCurrent();
+        platform::foundation::CFRunLoopAddSource(m_runLoop, IONotificationPortGetRunLoopSource(m_port), platform::foundation::kCFRunLoopDefaultMode);
+    }
 }
 
 PowerManager::~PowerManager()
 {
+    // The source leaves its loop before its port is freed.
+    if (m_runLoop)
+        platform::foundation::CFRunLoopRemoveSource(m_runLoop, IONotificationPortGetRunLoopSource(m_port), platform::foundation::kCFRunLoopDefaultMode);
     if (m_notifier) {
         IODeregisterForSystemPower(&m_notifier);
         m_rootPort = 0;

@@ -5,7 +5,10 @@
 // matching device present, on the calling thread, before it returns, and then watches nothing.
 // A watching factory (keepWatching true) reports later arrivals and departures from the run
 // loop of the thread that started it (CFRunLoopGetCurrent), while that thread runs it in its
-// default mode; the bus itself is read on the main thread's loop, which must run too. A factory
+// default mode. They are found by listings of the bus: the bus watch's, on the main thread's
+// loop (which must run for changes to be seen promptly), and any thread's scan. Each device
+// that a watching factory reported is reported gone exactly once when it leaves, whoever lists
+// the bus meanwhile (also while its arrival is being reported). A factory
 // is called back on the thread that started it and no other, and is used (started, fed, stopped,
 // destroyed) on that one thread; factories on different threads are independent. A callback may
 // stop or restart its own factory (deInit, initWithDeviceFilter): no further call comes from the

@@ -270,6 +270,36 @@ TEST_F(DiscoveryThreads, TheWatchStandsWhileAFactoryWatchesHoweverThreadsStartAn
     EXPECT_EQ(unwatched, 0) << "rounds that left a watching factory without a watch";
 }
 
+TEST_F(DiscoveryThreads, ADeviceThatLeavesWhileItsArrivalIsReportedIsReportedGoneWhoeverListsTheBus)
+{
+    // The added callback unplugs the device, and another thread's one-shot scan lists the bus
+    // before the callback returns: the departure reaches the watching factory all the same.
+    auto device = plugged();
+    USBDeviceFactory factory;
+    std::vector<unsigned> added, removed;
+    int elsewhere = 0;
+    auto const note = [&](std::vector<unsigned>& list, USBDeviceOSHandle const& handle) {
+        elsewhere += !fd::isMainThread();
+        list.push_back(handle.m_service);
+    };
+    factory.setCallbacks(
+        [&](USBDeviceOSHandle const& handle, USBDeviceFilter const&) {
+            note(added, handle);
+            device->unplug();
+            std::thread([] {
+                USBDeviceFactory scan;
+                scan.initWithDeviceFilter(USBDeviceDB::ZVUSBDevices, false);
+            }).join();
+        },
+        [&](USBDeviceOSHandle const& handle, USBDeviceFilter const&) { note(removed, handle); });
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::ZVUSBDevices, true));
+    EXPECT_TRUE(runMainUntil([&] { return !removed.empty(); })) << "the departure was lost";
+    turn();
+    EXPECT_EQ(removed, added) << "each reported arrival is reported gone, once";
+    EXPECT_EQ(elsewhere, 0);
+    factory.deInit();
+}
+
 // A callback that stops or restarts its own factory: no crash, and no further call from the
 // match it ended.
 TEST_F(DiscoveryThreads, ACallbackMayStopOrRestartItsFactory)

@@ -71,27 +71,28 @@ bool USBDeviceFactory::OSImpl::initWithDeviceFilter(USBDeviceFilter const& filte
     m_notificationPort = iokit::IONotificationPortCreate(masterPort);
     cf::CFRunLoopAddSource(cf::CFRunLoopGetCurrent(), iokit::IONotificationPortGetRunLoopSource(m_notificationPort),
                            cf::kCFRunLoopDefaultMode);
+    // Terminations first: whoever lists the bus once the first matches are listed, even from
+    // another thread while their callbacks run, hands a departure to this notification.
     // Each registration consumes one reference of the dictionary.
     cf::CFRetain(matching);
-    bool ok = iokit::IOServiceAddMatchingNotification(m_notificationPort, iokit::kIOFirstMatchNotification, matching,
-                                                      &OSImpl::onDeviceAdded, this, &m_firstMatchIterator)
+    bool ok = iokit::IOServiceAddMatchingNotification(m_notificationPort, iokit::kIOTerminatedNotification, matching,
+                                                      &OSImpl::onDeviceRemoved, this, &m_terminateIterator)
               == iokit::kIOReturnSuccess;
     if (ok) {
-        onDeviceAdded(this, m_firstMatchIterator);
-        if (m_match != match) {
-            // A callback stopped or restarted the factory: that is the match now, if any.
-            m_interrupted = true;
-            cf::CFRelease(matching);
-            iokit::mach_port_deallocate(iokit::mach_task_self(), masterPort);
-            return true;
-        }
-        ok = iokit::IOServiceAddMatchingNotification(m_notificationPort, iokit::kIOTerminatedNotification, matching,
-                                                     &OSImpl::onDeviceRemoved, this, &m_terminateIterator)
+        ok = iokit::IOServiceAddMatchingNotification(m_notificationPort, iokit::kIOFirstMatchNotification, matching,
+                                                     &OSImpl::onDeviceAdded, this, &m_firstMatchIterator)
              == iokit::kIOReturnSuccess;
-        if (ok)
-            dropTerminated(m_terminateIterator);
     } else {
         cf::CFRelease(matching); // the second registration's reference
+    }
+    if (ok) {
+        onDeviceAdded(this, m_firstMatchIterator);
+        // Arms the termination notification: a device reported above that has gone since is
+        // reported gone now.
+        if (m_match == match)
+            onDeviceRemoved(this, m_terminateIterator);
+        // A callback that stopped or restarted the factory made that the match, if any.
+        m_interrupted = m_match != match;
     }
     iokit::mach_port_deallocate(iokit::mach_task_self(), masterPort);
     return ok;
@@ -181,18 +182,6 @@ void USBDeviceFactory::OSImpl::report(Callback const& callback, iokit::io_servic
     Callback const call = callback;
     USBDeviceFilter const filter = m_filter;
     call(USBDeviceOSHandle{service}, filter);
-}
-
-void USBDeviceFactory::OSImpl::dropTerminated(iokit::io_iterator_t iterator)
-{
-    while (iokit::io_service_t service = iokit::IOIteratorNext(iterator)) {
-        if (auto entry = m_seenServices.find(service); entry != m_seenServices.end()) {
-            iokit::IOObjectRelease(service);
-            m_seenServices.erase(entry);
-        }
-        HIDDevice::OSImpl::forget(service);
-        iokit::IOObjectRelease(service);
-    }
 }
 
 } // namespace ZV::ZHL2

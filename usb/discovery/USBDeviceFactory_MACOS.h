@@ -1,6 +1,7 @@
 #pragma once
-// The IOKit back end of discovery: registers first-match and termination notifications for a
-// filter through a port whose source is in the run loop's default mode, drains them at once
+// The IOKit back end of discovery: registers termination and then first-match notifications for
+// a filter (in that order, so that a departure listed while the first matches are reported is
+// kept for it) through a port whose source is in the run loop's default mode, drains them at once
 // (and again whenever the run loop delivers them), compares ids by hand where the matching
 // dictionary cannot, and holds one reference on every service it has seen. No lock: it is
 // started, fed and stopped on one thread, the thread that started the match (the port's source
@@ -37,8 +38,6 @@ private:
     bool isWanted(platform::iokit::io_service_t service) const;
     // Calls a callback, if set, for a service.
     void report(Callback const& callback, platform::iokit::io_service_t service);
-    // Drops what a termination iterator yields while it is being armed.
-    void dropTerminated(platform::iokit::io_iterator_t iterator);
 
     USBDeviceFactory& m_factory;
     USBDeviceFilter m_filter;

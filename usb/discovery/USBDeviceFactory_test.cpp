@@ -14,7 +14,9 @@
 #include <boost/thread/thread.hpp>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace ZV::ZHL2;
 namespace iokit = platform::iokit;
@@ -407,6 +409,25 @@ TEST_F(Watching, ARestartWatchesOnlyTheNewFilter)
     ASSERT_TRUE(runUntil([&] { return !recorder.added.empty(); }));
     runAWhile();
     EXPECT_EQ(recorder.added.size(), 1u) << "only the device of the second filter";
+}
+
+TEST_F(Watching, ACallbackMayReplaceTheCallbacksOfItsFactory)
+{
+    // The first callback goes on with its own captures after replacing itself; under ASan a
+    // replaced callback freed while it runs shows as a use of freed memory.
+    std::vector<std::string> calls;
+    std::string const name = "the first callback, with a name too long to live inside the string";
+    auto early = plugged({m_vendor, m_product, 1}, u"early");
+    factory.setCallbacks(
+        [&, name](USBDeviceOSHandle const&, USBDeviceFilter const&) {
+            factory.setCallbacks([&](USBDeviceOSHandle const&, USBDeviceFilter const&) { calls.push_back("second"); }, {});
+            calls.push_back(name);
+        },
+        {});
+    ASSERT_TRUE(factory.initWithDeviceFilter(USBDeviceDB::VireoPilotaQ7DFU, true));
+    auto late = plugged({m_vendor, m_product, 1}, u"late");
+    EXPECT_TRUE(runUntil([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{name, "second"}));
 }
 
 TEST_F(Watching, AHidServiceThatTerminatesLeavesTheCache)

@@ -2,11 +2,24 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <vector>
 
 namespace platform::foundation {
+
+namespace {
+
+// Whether input is left to read. A descriptor that cannot tell (no FIONREAD) counts as having
+// none: at hang-up its owner reads it to the end in one go.
+bool inputLeft(int fd)
+{
+    int bytes = 0;
+    return ::ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0;
+}
+
+} // namespace
 
 ReadinessWaiter::ReadinessWaiter(std::function<void(int id)> ready)
     : m_ready(std::move(ready))
@@ -64,6 +77,11 @@ void ReadinessWaiter::rearm(int id)
     auto it = m_watched.find(id);
     if (it == m_watched.end() || it->second.armed || it->second.ended)
         return;
+    // After a hang-up only what is left can make it ready again.
+    if (it->second.hungUp && !inputLeft(it->second.fd)) {
+        it->second.ended = true;
+        return;
+    }
     it->second.armed = true;
     changedLocked();
 }
@@ -119,7 +137,10 @@ void ReadinessWaiter::run()
                 if (it == m_watched.end() || !it->second.armed)
                     continue;
                 it->second.armed = false;
-                it->second.ended = (revents & (POLLHUP | POLLRDHUP | POLLNVAL)) != 0;
+                // A hang-up ends the descriptor once nothing is left to read (poll would report
+                // it at once every time), a closed descriptor at once.
+                it->second.hungUp = (revents & (POLLHUP | POLLRDHUP)) != 0;
+                it->second.ended = (revents & POLLNVAL) || (it->second.hungUp && !inputLeft(it->second.fd));
             }
             m_ready(ids[i]);
         }

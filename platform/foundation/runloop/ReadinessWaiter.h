@@ -3,8 +3,9 @@
 // reads them: the owner (the run loop) reads them on its own thread, so whatever reacts to the
 // input runs there. A descriptor reported ready is not watched again until it is re-armed, so
 // the thread does not spin while the owner has yet to read. A descriptor that has hung up
-// (POLLHUP, POLLRDHUP) or was closed before its unwatch (POLLNVAL) is reported once more and then
-// never polled again, since poll would report it at once every time. The thread, and the eventfd
+// (POLLHUP, POLLRDHUP) is reported while input is left to read (FIONREAD) and once at least,
+// and one closed before its unwatch (POLLNVAL) once; then neither is polled again, since poll
+// would report it at once every time. The thread, and the eventfd
 // that interrupts its poll, exist only while something is watched.
 
 #include <condition_variable>
@@ -30,15 +31,16 @@ public:
     // Any thread; when it returns, the thread no longer polls the descriptor and reports it no
     // more.
     void unwatch(int id);
-    // Any thread: watch a descriptor reported ready again (not one that has hung up or was
-    // closed).
+    // Any thread: watch a descriptor reported ready again (one that has hung up only while
+    // input is left to read; not one that was closed).
     void rearm(int id);
 
 private:
     struct Watched {
         int fd;
         bool armed = true;
-        bool ended = false; // hung up or closed: never armed again
+        bool hungUp = false; // the other end has closed: armed only while input is left
+        bool ended = false;  // hung up with nothing left, or closed: never armed again
     };
 
     void run();

@@ -49,8 +49,9 @@ void RunLoopSource::signal()
 
 void RunLoopSource::invalidate()
 {
+    std::lock_guard membership(m_membership);
     if (std::shared_ptr<RunLoop> loop = runLoop())
-        loop->removeSource(*this);
+        loop->dropSource(*this);
 }
 
 std::shared_ptr<RunLoop> RunLoopSource::runLoop() const
@@ -135,9 +136,10 @@ void RunLoop::addSource(std::shared_ptr<RunLoopSource> const& source, std::strin
 {
     if (!source)
         return;
-    if (std::shared_ptr<RunLoop> const previous = source->runLoop())
-        previous->removeSource(*source);
     {
+        std::lock_guard membership(source->m_membership);
+        if (std::shared_ptr<RunLoop> const previous = source->runLoop())
+            previous->dropSource(*source);
         std::lock_guard lock(m_mutex);
         m_sources.push_back({source, mode});
         std::lock_guard sourceLock(source->m_mutex);
@@ -148,6 +150,12 @@ void RunLoop::addSource(std::shared_ptr<RunLoopSource> const& source, std::strin
 }
 
 void RunLoop::removeSource(RunLoopSource& source)
+{
+    std::lock_guard membership(source.m_membership);
+    dropSource(source);
+}
+
+void RunLoop::dropSource(RunLoopSource& source)
 {
     std::lock_guard lock(m_mutex);
     if (!std::erase_if(m_sources, [&](SourceEntry const& e) { return e.source.get() == &source; }))

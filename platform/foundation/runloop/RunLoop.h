@@ -92,6 +92,9 @@ private:
     friend class RunLoop;
     std::function<void()> const m_perform;
     std::function<void()> const m_firstTurn;
+    // One addition or removal at a time, from leaving the old loop to joining the new one, so
+    // that the source is never in two loops; taken before any loop's mutex.
+    std::mutex m_membership;
     mutable std::mutex m_mutex;
     std::weak_ptr<RunLoop> m_loop; // weak: the loop ends with its thread
     std::string m_mode;
@@ -139,19 +142,25 @@ public:
     // onReadable runs on the loop's thread whenever the descriptor has input; it reads it (what
     // it leaves makes it run again on the next turn). A helper thread only waits for the input:
     // nothing is read or called there. At hang-up (the other end closed, POLLHUP or POLLRDHUP)
-    // onReadable runs once more, and must then read what is left, up to the end; a descriptor
-    // closed before its removal (POLLNVAL) is reported once the same way (its read fails). After
-    // either the descriptor is no longer polled: the handler does not run on every turn, and the
-    // helper thread does not spin. It stays registered until removed. The caller keeps the
+    // onReadable runs at least once more, and again while input is left; a descriptor that cannot
+    // tell what is left (no FIONREAD) gets one call, which must read up to the end. A descriptor
+    // closed before its removal (POLLNVAL) is reported once (its read fails). After either the
+    // descriptor is no longer polled: the handler does not run on every turn, and the helper
+    // thread does not spin. It stays registered until removed. The caller keeps the
     // descriptor open until it is removed. Returns an id for removeFileDescriptor, or 0 when no
     // helper thread can wait for it (no descriptor left for its control eventfd): nothing is
     // watched then.
     int addFileDescriptor(int fd, std::function<void()> onReadable, std::string const& mode);
     // Any thread: the descriptor is no longer watched, and onReadable does not run after this
     // returns. Off the loop's thread it waits for a call of onReadable in progress, so the caller
-    // may close the descriptor at once (it must not hold a lock that onReadable takes); from the
-    // loop's thread, inside onReadable too, it never waits. Harmless for an id of 0 or one
-    // already removed.
+    // may close the descriptor at once; from the loop's thread, inside onReadable too, it never
+    // waits. Harmless for an id of 0 or one already removed.
+    // Since a caller off the loop's thread waits, it must not be anything that onReadable waits
+    // for: it must not hold a lock that onReadable takes, and it must not be inside an onReadable
+    // of another loop (a nested run in one included) when this onReadable may in turn remove a
+    // descriptor of that loop: each removal would then wait for the other handler, for ever.
+    // Loops whose handlers remove each other's descriptors post such a removal to the
+    // descriptor's own loop (perform) instead, where it never waits.
     void removeFileDescriptor(int id);
 
     // The loop's thread: called every time the loop is about to wait (in every mode), in the
@@ -186,6 +195,8 @@ private:
     void turnSources(std::string const& mode);
     bool performSources(std::string const& mode);
     void signalSource(RunLoopSource const& source);
+    // Takes the source out of this loop, if it is in it (its m_membership held).
+    void dropSource(RunLoopSource& source);
     bool performPosted(std::string const& mode);
     bool readReadable(std::string const& mode);
     bool fireDueTimer(std::string const& mode);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -294,6 +295,145 @@ TEST_F(RunLoopDescriptorTest, AtHangUpTheHandlerRunsOnceMoreAndThenNoMore)
         m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 1ms, false);
     m_loop.removeFileDescriptor(id);
     EXPECT_EQ(m_calls, 1);
+}
+
+TEST_F(RunLoopDescriptorTest, InputLeftAtHangUpIsReadToTheEndByAHandlerThatReadsAPieceAtATime)
+{
+    // 60 KiB fit into the pipe; the writer closes before anything is read.
+    std::string const sent(60 * 1024, 'x');
+    send(sent);
+    ::close(m_pipe[1]);
+    m_pipe[1] = -1;
+    std::size_t received = 0;
+    int const id = m_loop.addFileDescriptor(m_pipe[0], [&] {
+        char piece[4096];
+        ssize_t const n = ::read(m_pipe[0], piece, sizeof piece);
+        received += n > 0 ? static_cast<std::size_t>(n) : 0;
+        ++m_calls;
+    }, kCFRunLoopDefaultMode);
+    waitUntil([&] { return received == sent.size(); }, platform::darwin::test::kWaitLimit,
+              [&] { m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 10ms, true); });
+    m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 100ms, false);
+    m_loop.removeFileDescriptor(id);
+    EXPECT_EQ(received, sent.size()) << "input left at hang-up was not reported";
+    EXPECT_EQ(m_calls, 15) << "one call per piece, and then no more";
+}
+
+TEST_F(RunLoopDescriptorTest, AfterASocketsPeerHalfClosesTheHandlerRunsOnceAndTheLoopDoesNotSpin)
+{
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    int const id = m_loop.addFileDescriptor(sockets[0], [&] {
+        char buffer[16];
+        while (::read(sockets[0], buffer, sizeof buffer) > 0) {
+        }
+        ++m_calls;
+    }, kCFRunLoopDefaultMode);
+    ASSERT_EQ(::shutdown(sockets[1], SHUT_WR), 0); // the peer still reads: no POLLHUP, only POLLRDHUP
+    EXPECT_TRUE(runUntilCalls(1));
+    // Many turns in real time: the half-closed socket stays readable (at its end) for ever.
+    auto const end = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < end)
+        m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 1ms, false);
+    m_loop.removeFileDescriptor(id);
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    EXPECT_EQ(m_calls, 1);
+}
+
+TEST(RunLoopOfAWorker, AHandlerMayRemoveItsOwnDescriptor)
+{
+    // Shared with the worker, which a deadlock would leave running past the test.
+    struct Shared {
+        int pipe[2] = {-1, -1};
+        std::atomic<bool> done{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    ASSERT_EQ(::pipe(shared->pipe), 0);
+    ASSERT_EQ(::write(shared->pipe[1], "x", 1), 1);
+    std::thread worker([shared] {
+        RunLoop& loop = RunLoop::current();
+        int id = 0;
+        bool ran = false;
+        id = loop.addFileDescriptor(shared->pipe[0], [&] {
+            char byte;
+            ran = ::read(shared->pipe[0], &byte, 1) == 1;
+            loop.removeFileDescriptor(id); // on its own loop's thread: must not wait for itself
+        }, kCFRunLoopDefaultMode);
+        waitUntil([&] { return ran; }, platform::darwin::test::kWaitLimit,
+                  [&] { loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 10ms, true); });
+        shared->done = ran;
+    });
+    bool const finished = waitUntil([&] { return shared->done.load(); });
+    if (finished)
+        worker.join();
+    else
+        worker.detach();
+    EXPECT_TRUE(finished) << "the handler's removal of its own descriptor did not return";
+    if (finished) {
+        ::close(shared->pipe[0]);
+        ::close(shared->pipe[1]);
+    }
+}
+
+TEST(RunLoopOfAWorker, HandlersOfTwoLoopsRemoveEachOthersDescriptorsThroughTheDescriptorsOwnLoops)
+{
+    // Each handler runs while the other does and has the other's descriptor removed by a call
+    // posted to that descriptor's loop. Removing it directly would wait for the other handler,
+    // which would wait the same way (RunLoop.h): the way out that RunLoop.h names must hold.
+    struct Side {
+        int pipe[2] = {-1, -1};
+        std::atomic<int> id{0};
+        std::shared_ptr<RunLoop> loop;
+        std::atomic<bool> inHandler{false}, removed{false};
+    };
+    // Shared with the workers, which a deadlock would leave running past the test.
+    struct Shared {
+        Side sides[2];
+        std::atomic<int> registered{0};
+        std::atomic<bool> stop{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    for (Side& side : shared->sides)
+        ASSERT_EQ(::pipe(side.pipe), 0);
+    auto const run = [shared](int self) {
+        Side& side = shared->sides[self];
+        Side& other = shared->sides[1 - self];
+        RunLoop& loop = RunLoop::current();
+        side.loop = loop.shared_from_this();
+        side.id = loop.addFileDescriptor(side.pipe[0], [&] {
+            char byte;
+            [[maybe_unused]] ssize_t const n = ::read(side.pipe[0], &byte, 1);
+            side.inHandler = true;
+            waitUntil([&] { return other.inHandler.load(); });
+            other.loop->perform([&other] {
+                other.loop->removeFileDescriptor(other.id);
+                other.removed = true;
+            });
+        }, kCFRunLoopDefaultMode);
+        ++shared->registered;
+        waitUntil([&] { return side.removed || shared->stop; }, platform::darwin::test::kWaitLimit,
+                  [&] { loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 10ms, true); });
+    };
+    std::thread first(run, 0), second(run, 1);
+    EXPECT_TRUE(waitUntil([&] { return shared->registered == 2; }));
+    for (Side& side : shared->sides)
+        EXPECT_EQ(::write(side.pipe[1], "x", 1), 1);
+    bool const finished = waitUntil([&] { return shared->sides[0].removed && shared->sides[1].removed; });
+    shared->stop = true;
+    for (std::thread* worker : {&first, &second}) {
+        if (finished)
+            worker->join();
+        else
+            worker->detach();
+    }
+    EXPECT_TRUE(finished) << "the removals did not both return";
+    if (finished) {
+        for (Side& side : shared->sides) {
+            ::close(side.pipe[0]);
+            ::close(side.pipe[1]);
+        }
+    }
 }
 
 TEST_F(RunLoopDescriptorTest, ADescriptorClosedBeforeItsRemovalIsReportedOnceAndThenNotPolled)

@@ -9,11 +9,12 @@ IONotificationPortRef core::makeNotificationPort()
 {
     core::Registry::instance().countOther(+1);
     auto* port = new IONotificationPort;
-    // The port is only a key to the registry here, never read: the source leaves its loop before
-    // the port is freed.
+    port->id = core::Registry::instance().openPort();
+    // By number, not by address: the source may still be performing (on its loop's thread) when
+    // another thread frees the port, and a new port may take the freed one's address.
     port->source = std::make_shared<platform::foundation::CFRunLoopSource>(
-        [port] { core::Registry::instance().deliver(port); },
-        [port] { core::Registry::instance().served(port); });
+        [id = port->id] { core::Registry::instance().deliver(id); },
+        [id = port->id] { core::Registry::instance().served(id); });
     return port;
 }
 
@@ -31,7 +32,7 @@ void IONotificationPortDestroy(IONotificationPortRef port)
     if (port->notifier)
         IODeregisterForSystemPower(&port->notifier);
     port->source->invalidate();
-    core::Registry::instance().removeNotifications(port);
+    core::Registry::instance().closePort(port->id);
     delete port;
     core::Registry::instance().countOther(-1);
 }

@@ -7,9 +7,14 @@
 #include "platform/foundation/runloop/CFRunLoop.h"
 #include "platform/iokit/IOKitLib.h"
 
+#include <cstdint>
+
 namespace platform::iokit {
 
 struct IONotificationPort {
+    // The registry's number for the port, never given to another one: a call of its source that
+    // comes after the port is freed finds no port of that number.
+    std::uint64_t id = 0;
     // Made with the port and invalidated when it is destroyed.
     std::shared_ptr<platform::foundation::CFRunLoopSource> source;
     // The system power registration made through the port; notifier 0 when there is none.

@@ -72,7 +72,7 @@ Registry::Signals Registry::syncLocked()
     for (io_iterator_t iterator : std::set<io_iterator_t>(notified.begin(), notified.end())) {
         Notification& notification = m_notifications.at(iterator);
         notification.pending = true;
-        sources.push_back(notification.port->source);
+        sources.push_back(notification.source);
     }
     return sources;
 }
@@ -94,7 +94,7 @@ void Registry::signal(Signals const& sources)
         source->signal();
 }
 
-void Registry::deliver(IONotificationPortRef port)
+void Registry::deliver(std::uint64_t port)
 {
     std::vector<io_iterator_t> due;
     {
@@ -126,13 +126,23 @@ void Registry::deliverTo(io_iterator_t iterator)
     callback(refcon, iterator);
 }
 
-void Registry::served(IONotificationPortRef port)
+void Registry::served(std::uint64_t port)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_openPorts.count(port))
+            return;
         m_servedPorts.insert(port);
     }
     updateWatch();
+}
+
+std::uint64_t Registry::openPort()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::uint64_t const port = m_nextPort++;
+    m_openPorts.insert(port);
+    return port;
 }
 
 io_iterator_t Registry::addNotification(IONotificationPortRef port, bool firstMatch, Criteria criteria,
@@ -156,7 +166,7 @@ io_iterator_t Registry::addNotification(IONotificationPortRef port, bool firstMa
         }
         iterator = m_nextId++;
         m_iterators.emplace(iterator, std::move(found));
-        m_notifications.emplace(iterator, Notification{port, firstMatch, std::move(criteria), callback, refcon});
+        m_notifications.emplace(iterator, Notification{port->id, port->source, firstMatch, std::move(criteria), callback, refcon});
     }
     signal(sources);
     // Only a port already served watches at once; any other waits for its loop's first turn.
@@ -164,11 +174,12 @@ io_iterator_t Registry::addNotification(IONotificationPortRef port, bool firstMa
     return iterator;
 }
 
-void Registry::removeNotifications(IONotificationPortRef port)
+void Registry::closePort(std::uint64_t port)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::erase_if(m_notifications, [port](auto const& entry) { return entry.second.port == port; });
+        m_openPorts.erase(port);
         m_servedPorts.erase(port);
     }
     updateWatch();

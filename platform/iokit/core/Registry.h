@@ -16,7 +16,7 @@
 // descriptor and helper thread) ends with the last served notification. A watch that starts
 // lists the bus once, so that nothing that came since the registrations is missed. The watch's
 // own reports come from the main run loop (Backend.h): later changes are seen while the main
-// thread runs its loop.
+// thread runs its loop, or else at the next listing that any thread makes (a one-shot scan).
 
 #include "platform/iokit/Backend.h"
 #include "platform/iokit/IOKitLib.h"
@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -57,13 +58,15 @@ public:
     // its port is destroyed.
     io_iterator_t addNotification(IONotificationPortRef port, bool firstMatch, Criteria criteria,
                                   IOServiceMatchingCallback callback, void* refcon);
-    // Ends every notification of the port (before the port is freed).
-    void removeNotifications(IONotificationPortRef port);
+    // A new port's number (core/NotificationPort.h).
+    std::uint64_t openPort();
+    // Ends every notification of the port and forgets it (before the port is freed).
+    void closePort(std::uint64_t port);
     // The port's run-loop source, on its loop's thread: `deliver` runs the callbacks of the
     // port's notifications that have services waiting; `served` (its first turn) starts the
-    // watch if none stands.
-    void deliver(IONotificationPortRef port);
-    void served(IONotificationPortRef port);
+    // watch if none stands. Nothing for a port that is closed.
+    void deliver(std::uint64_t port);
+    void served(std::uint64_t port);
 
     // A copy of a service's entry; nothing for an unknown or terminated service.
     std::optional<backend::Node> attachedNode(io_service_t service);
@@ -90,7 +93,8 @@ private:
 
     using Signals = std::vector<std::shared_ptr<platform::foundation::RunLoopSource>>;
     struct Notification {
-        IONotificationPortRef port;
+        std::uint64_t port;
+        std::shared_ptr<platform::foundation::RunLoopSource> source; // the port's
         bool firstMatch;
         Criteria criteria;
         IOServiceMatchingCallback callback;
@@ -124,7 +128,9 @@ private:
     std::map<io_iterator_t, std::deque<io_service_t>> m_iterators;
     std::map<io_connect_t, std::shared_ptr<backend::UserClient>> m_connections;
     std::map<io_iterator_t, Notification> m_notifications; // by their iterator
-    std::set<IONotificationPortRef> m_servedPorts;          // until the port is destroyed
+    std::uint64_t m_nextPort = 1;
+    std::set<std::uint64_t> m_openPorts;
+    std::set<std::uint64_t> m_servedPorts; // open ports whose source's loop has turned with it
     std::atomic<long> m_others{0};
 };
 

@@ -16,11 +16,12 @@ enum : natural_t {
     kIOMessageSystemHasPoweredOn = 0xE0000300,
 };
 
-// Main thread. Creates a port (stored in *port) and a notifier (*notifier), and returns the
-// root power-domain connection (never 0 here).
+// Any thread. Creates a port (stored in *port) and a notifier (*notifier), and returns the
+// root power-domain connection (never 0 here). Messages come on the loop that the port's source
+// is added to (the registering thread's, CFRunLoopGetCurrent, as a rule).
 io_connect_t IORegisterForSystemPower(void* refcon, IONotificationPortRef* port, IOServiceInterestCallback callback,
                                       io_object_t* notifier);
-// Main thread: ends the registration of the notifier; 0 on success, kIOReturnBadArgument for a
+// Any thread: ends the registration of the notifier; 0 on success, kIOReturnBadArgument for a
 // notifier that is not registered.
 IOReturn IODeregisterForSystemPower(io_object_t* notifier);
 // Any thread: acknowledges a sleep message; counted for postSystemPowerMessage's callers.
