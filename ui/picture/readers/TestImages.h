@@ -72,6 +72,7 @@ struct JpegParams {
   std::vector<Bytes> app2;        // APP2 payloads, written in order
   int quality = 100;
   bool pattern = false;           // vary the pixel by position, so that the scan data is long
+  bool progressive = false;       // the library's simple progression script
 };
 
 inline Bytes writeJpeg(const JpegParams& params) {
@@ -90,6 +91,7 @@ inline Bytes writeJpeg(const JpegParams& params) {
   jpeg_set_colorspace(&cinfo, params.stored);
   jpeg_set_quality(&cinfo, params.quality, TRUE);
   if (params.stored == JCS_CMYK) cinfo.write_Adobe_marker = params.adobeMarker;
+  if (params.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   for (const Bytes& m : params.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
   Bytes row;
@@ -104,6 +106,32 @@ inline Bytes writeJpeg(const JpegParams& params) {
   jpeg_destroy_compress(&cinfo);
   Bytes out(buffer, buffer + size);
   free(buffer);
+  return out;
+}
+
+// The JPEG with its last scan (its SOS segment and the coded data after it) repeated `copies`
+// more times before the end marker: a file of many scans, each a pass over the whole picture,
+// which the decoder takes with a warning per repeated scan. Unchanged when there is no scan.
+inline Bytes withRepeatedLastScan(const Bytes& jpeg, int copies) {
+  size_t lastScan = 0, scanEnd = 0;
+  for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+    const uint8_t marker = jpeg[at + 1];
+    if (marker == 0xD9) break;
+    size_t next = at + 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    if (marker == 0xDA) {
+      // Coded data runs to the next marker other than a stuffed zero or a restart marker.
+      while (next + 1 < jpeg.size() &&
+             !(jpeg[next] == 0xFF && jpeg[next + 1] != 0x00 && (jpeg[next + 1] < 0xD0 || jpeg[next + 1] > 0xD7)))
+        ++next;
+      lastScan = at;
+      scanEnd = next;
+    }
+    at = next;
+  }
+  if (scanEnd == 0) return jpeg;
+  Bytes out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(scanEnd));
+  for (int i = 0; i < copies; ++i) out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(lastScan), jpeg.begin() + std::ptrdiff_t(scanEnd));
+  out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(scanEnd), jpeg.end());
   return out;
 }
 
