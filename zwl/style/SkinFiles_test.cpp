@@ -219,16 +219,18 @@ TEST_F(SkinFolderSwapped, WithoutAManagerTheImportsOfAnImportedSheetStayInItsFol
     m_root.write("skin/stylesheets/top.css", "@import url('d/nested.css');\n");
     FolderSwapper swapper(m_pairs);
     ASSERT_TRUE(waitUntil([&] { return swapper.swaps() > 0; })) << "the folders are not being swapped";
+    // A load reads the nested sheet only when its folder is in place at the time: loads are
+    // tried until one has, each counted.
     int inside = 0, outside = 0;
-    // Each try reads the nested sheet only when its folder was in place at the time.
-    for (int attempt = 0; attempt < 20 && inside == 0; ++attempt) {
+    waitUntil([&] {
         StyleParser2 parser;
         parser.processFile(m_root.path() / "skin/stylesheets/top.css");
         for (StyleParser2::tRule const& rule : parser.getRules()) {
             inside += test::describeSelector(rule.selectors.front()) == "In";
             outside += test::describeSelector(rule.selectors.front()) == "Out";
         }
-    }
+        return inside > 0;
+    });
     EXPECT_GT(inside, 0) << "the nested sheet was never read";
     EXPECT_EQ(outside, 0) << "sheets outside the folder were read";
     EXPECT_FALSE(swapper.failed());
