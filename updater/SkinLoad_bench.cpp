@@ -87,20 +87,6 @@ Bytes const& onePngOf8192()
     return png;
 }
 
-// A JPEG of 16 by 16 pixels whose frame header claims 8192 by 8192: a few hundred bytes.
-Bytes jpegHeaderOf8192()
-{
-    ZV::UIA::TestImages::JpegParams params;
-    params.pixel = {200, 100, 50};
-    Bytes jpeg = ZV::UIA::TestImages::writeJpeg(params);
-    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at)
-        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
-            jpeg[at + 5] = 0x20, jpeg[at + 6] = 0x00, jpeg[at + 7] = 0x20, jpeg[at + 8] = 0x00;
-            break;
-        }
-    return jpeg;
-}
-
 // A progressive JPEG of 2048 by 2048 pixels whose last scan comes 3,000 times.
 Bytes const& jpegOf3000Scans()
 {
@@ -175,7 +161,7 @@ std::vector<SkinShape> skinShapes()
         {"device picture: PNG of one colour, 8192 x 8192",
          [](fs::path const& skin) { writeBytes(skin / "pictures" / "device.png", onePngOf8192()); }},
         {"device picture: JPEG header claiming 8192 x 8192",
-         [](fs::path const& skin) { writeBytes(skin / "pictures" / "device.png", jpegHeaderOf8192()); }},
+         [](fs::path const& skin) { writeBytes(skin / "pictures" / "device.png", ZV::UIA::TestImages::jpegClaiming(8192, 8192)); }},
         {"device picture: progressive JPEG of 3,000 scans",
          [](fs::path const& skin) { writeBytes(skin / "pictures" / "device.png", jpegOf3000Scans()); }},
         {"every picture: PNG of one colour, 8192 x 8192",

@@ -13,21 +13,6 @@ using namespace TestImages;
 
 constexpr uint64_t kLimitsTestMaxPixels = 1 << 20;
 
-// A JPEG of 16 by 16 pixels whose frame header claims the size: its scan is far too short, the
-// file a few hundred bytes.
-Bytes limitsTestJpegClaiming(int width, int height) {
-  JpegParams params;
-  params.pixel = {200, 100, 50};
-  Bytes jpeg = writeJpeg(params);
-  for (size_t at = 2; at + 9 < jpeg.size(); ++at)
-    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
-      jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height);
-      jpeg[at + 7] = uint8_t(width >> 8), jpeg[at + 8] = uint8_t(width);
-      break;
-    }
-  return jpeg;
-}
-
 // The header of an RLE true-colour TGA of the size, without its pixels.
 Bytes limitsTestTgaHeader(int width, int height) {
   return {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8),
@@ -44,7 +29,7 @@ struct OversizedCase {
 TEST(DecodeLimits, APictureOfMorePixelsThanTheLimitIsRefusedFromItsHeader) {
   const OversizedCase cases[] = {
       {"PNG of one colour", writePng(PngParams(4096, 4096, PNG_COLOR_TYPE_GRAY, 8, Bytes(size_t(4096) * 4096, 7)))},
-      {"JPEG header", limitsTestJpegClaiming(4096, 4096)},
+      {"JPEG header", jpegClaiming(4096, 4096)},
       {"TGA header", limitsTestTgaHeader(4096, 4096)},
   };
   for (const OversizedCase& c : cases) {

@@ -135,6 +135,21 @@ inline Bytes withRepeatedLastScan(const Bytes& jpeg, int copies) {
   return out;
 }
 
+// A JPEG of 16 by 16 pixels whose frame header claims the size (each below 65536): its scan is
+// far too short, the file a few hundred bytes.
+inline Bytes jpegClaiming(int width, int height) {
+  JpegParams params;
+  params.pixel = {200, 100, 50};
+  Bytes jpeg = writeJpeg(params);
+  for (size_t at = 2; at + 9 < jpeg.size(); ++at)
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+      jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height);
+      jpeg[at + 7] = uint8_t(width >> 8), jpeg[at + 8] = uint8_t(width);
+      break;
+    }
+  return jpeg;
+}
+
 // An ICC profile piece as embedded in JPEG (ICC.1 annex B.4): identifier, sequence number,
 // piece count, data.
 inline Bytes iccPiece(int seq, int count, const Bytes& data) {
