@@ -128,11 +128,11 @@ void importsOfHardLinks(fs::path const& skin)
     for (int i = 0; i < 190000; ++i) {
         std::string const name = fmt::format("{}", i);
         fs::create_hard_link(sheets / "l" / fmt::format("f{}", i % 4), sheets / "l" / name);
-        parts[i % 2] += "@import url(l/" + name + ");\n";
+        parts[i % 2] += "@import url('l/" + name + "');\n";
     }
     for (int part = 0; part < 2; ++part)
         writeBytes(sheets / fmt::format("part{}.css", part), Bytes(parts[part].begin(), parts[part].end()));
-    std::string const sheet = "@import url(part0.css);\n@import url(part1.css);\n" + readText(sheets / kSheet);
+    std::string const sheet = "@import url('part0.css');\n@import url('part1.css');\n" + readText(sheets / kSheet);
     writeBytes(sheets / kSheet, Bytes(sheet.begin(), sheet.end()));
 }
 

@@ -102,7 +102,7 @@ public:
     uint64_t maxPixels = kMaxBytes / 4;
     int32_t maxScans = INT32_MAX;
     eExceeded exceeded = eNone;
-    uint64_t pixels = 0;  // of the last picture refused for its size
+    uint64_t pixels = 0;  // of the last picture whose header was read
     uint32_t warnings = 0;
     std::string firstWarning;
     // Whether a picture of width x height fits; when not, exceeded becomes ePixels.

@@ -318,6 +318,7 @@ ManagerContainer::tDecoded* ManagerContainer::decodedPicture(std::string const& 
   if (!decoded && limits.exceeded == UIA::Picture::DecodeLimits::eNone) return nullptr;
   if (!decoded) picture.reset();
   if (picture) m_pixels += uint64_t(picture->getWidth()) * uint64_t(picture->getHeight());
+  if (limits.exceeded == UIA::Picture::DecodeLimits::eScans) m_pixels += limits.pixels;
   return &m_decodedPictures.emplace(url, tDecoded{std::move(picture)}).first->second;
 }
 

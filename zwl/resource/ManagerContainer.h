@@ -48,8 +48,9 @@ public:
   static constexpr uint64_t sc_maxPicturePixels = uint64_t(4) << 20;
   static constexpr uint64_t sc_maxPixels = uint64_t(8) << 20;
   // Scans of a progressive JPEG (encoders write about ten): each may cost a pass over the
-  // whole picture.
-  static constexpr int32_t sc_maxJpegScans = 100;
+  // whole picture. A file stopped there counts against the pixels of all pictures as if it had
+  // been decoded, since its decode cost as much.
+  static constexpr int32_t sc_maxJpegScans = 64;
 
   // Per resource type: its folder in a skin, and its linked-resource type.
   static char const* const s_pResTypePath[3];

@@ -204,7 +204,7 @@ TEST_F(SkinLimitsTest, AJpegOfTooManyScansIsRefusedAndItsWarningsNameTheFile) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_THAT(m_sinks.messages(),
               ElementsAre(AllOf(HasSubstr("\"pictures/scans.jpg\""), HasSubstr("warnings of its decoder")),
-                          AllOf(HasSubstr("\"pictures/scans.jpg\""), HasSubstr("more than 100 scans"))));
+                          AllOf(HasSubstr("\"pictures/scans.jpg\""), HasSubstr("more than 64 scans"))));
 }
 
 } // namespace

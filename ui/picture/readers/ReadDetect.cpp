@@ -4,9 +4,9 @@
 namespace ZV::UIA {
 
 bool Picture::DecodeLimits::admits(uint64_t width, uint64_t height) {
-  if (width * height <= maxPixels) return true;
-  exceeded = ePixels;
   pixels = width * height;
+  if (pixels <= maxPixels) return true;
+  exceeded = ePixels;
   return false;
 }
 
