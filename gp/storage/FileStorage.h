@@ -45,6 +45,8 @@ public:
     void seek64(long long offset, eSeekMode mode) override;
 
     boost::filesystem::path const& getPath() const { return m_path; }
+    // The descriptor of the open file, for its status; -1 when closed.
+    int getDescriptor() const { return m_pFile ? fileno(m_pFile) : -1; }
     // The file's size when it was opened.
     long long getSize() const { return m_size; }
     bool isLocked() const { return m_bLocked; }

@@ -15,10 +15,10 @@ FTLibrary::FTLibrary() {
 
 FTLibrary::~FTLibrary() { FT_Done_FreeType(library); }
 
-int32_t FTCharBitmap::pixelAdvance() const { return int32_t(std::rint(advance / 64.0)); }
+int32_t FTCharBitmap::toPixels(int32_t advance) { return int32_t(std::rint(advance / 64.0)); }
 
 std::shared_ptr<FTRenderCache> FTRenderCache::create(std::shared_ptr<FTLibrary> library, FontBytes bytes, int32_t px, bool hinted) {
-  if (!library || !bytes || bytes->empty() || px <= 0) return nullptr;
+  if (!library || !bytes || bytes->empty() || px <= 0 || px > kMaxPixelSize) return nullptr;
   std::shared_ptr<FTRenderCache> cache(new FTRenderCache);
   cache->m_library = std::move(library);
   cache->m_bytes = std::move(bytes);
@@ -52,12 +52,29 @@ const FTCharBitmap* FTRenderCache::getCharBitmap(char32_t c) {
   return load(U'?');
 }
 
+std::optional<int32_t> FTRenderCache::getAdvance(char32_t c) {
+  if (auto it = m_glyphs.find(c); it != m_glyphs.end()) return it->second.advance;
+  auto [it, added] = m_advances.try_emplace(c);
+  if (added) {
+    it->second = loadAdvance(c);
+    if (!it->second) it->second = c == U'?' ? std::nullopt : getAdvance(U'?');
+  }
+  return it->second;
+}
+
+FT_Int32 FTRenderCache::loadFlags() const { return m_hinted ? FT_LOAD_NO_AUTOHINT : FT_LOAD_NO_HINTING; }
+
+// FreeType loads the missing-glyph box for a code point the map lacks; that counts as a failure
+// here, so that such characters show as '?'.
+std::optional<int32_t> FTRenderCache::loadAdvance(char32_t c) {
+  if (FT_Get_Char_Index(m_face, FT_ULong(c)) == 0 || FT_Load_Char(m_face, FT_ULong(c), loadFlags()) != 0)
+    return std::nullopt;
+  return int32_t(m_face->glyph->advance.x);
+}
+
 const FTCharBitmap* FTRenderCache::load(char32_t c) {
-  // FreeType loads the missing-glyph box for a code point the map lacks; that counts as a
-  // failure here, so that such characters show as '?'.
   if (FT_Get_Char_Index(m_face, FT_ULong(c)) == 0) return nullptr;
-  const FT_Int32 flags = FT_LOAD_RENDER | (m_hinted ? FT_LOAD_NO_AUTOHINT : FT_LOAD_NO_HINTING);
-  if (FT_Load_Char(m_face, FT_ULong(c), flags) != 0) return nullptr;
+  if (FT_Load_Char(m_face, FT_ULong(c), FT_LOAD_RENDER | loadFlags()) != 0) return nullptr;
   const FT_GlyphSlot slot = m_face->glyph;
 
   // Coverage is kept as one byte per pixel. Glyphs FreeType hands over in another pixel mode

@@ -3,6 +3,7 @@
 // the glyphs rendered so far. Shared between the fonts of the same file, size and hinting.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -33,14 +34,20 @@ struct FTCharBitmap {
   std::vector<uint8_t> coverage;
 
   // The advance in whole pixels, rounded half to even.
-  int32_t pixelAdvance() const;
+  int32_t pixelAdvance() const { return toPixels(advance); }
+  static int32_t toPixels(int32_t advance);
 };
 
 class FTRenderCache {
 public:
+  // Pixel sizes a cache is made for: a font of the largest size a sheet may ask for
+  // (Font::kMaxSize) at a backing scale of 4. Glyphs of a larger size would cost far more to
+  // render and keep than a window can show.
+  static constexpr int32_t kMaxPixelSize = 512;
+
   // A face over bytes (face 0) with its Unicode map at px pixels; null when FreeType refuses
-  // the data, it has no Unicode map, or it is not a scalable font (bitmap-only faces have no
-  // design units to take metrics from).
+  // the data, it has no Unicode map, it is not a scalable font (bitmap-only faces have no
+  // design units to take metrics from), or px is not within 1 to kMaxPixelSize.
   static std::shared_ptr<FTRenderCache> create(std::shared_ptr<FTLibrary> library, FontBytes bytes, int32_t px, bool hinted);
   ~FTRenderCache();
   FTRenderCache(const FTRenderCache&) = delete;
@@ -49,6 +56,9 @@ public:
   // The glyph of c, rendered on first use. A code point the face does not map, or cannot load,
   // gives the glyph of '?'; null when that fails too.
   const FTCharBitmap* getCharBitmap(char32_t c);
+  // The advance of c's glyph (26.6 fixed point), the same as getCharBitmap's glyph has, learnt
+  // without rendering it: measuring text renders nothing. None when neither c nor '?' loads.
+  std::optional<int32_t> getAdvance(char32_t c);
 
   int32_t getPixelSize() const { return m_pixelSize; }
   bool isHinted() const { return m_hinted; }
@@ -60,6 +70,8 @@ public:
 private:
   FTRenderCache() = default;
   const FTCharBitmap* load(char32_t c);
+  std::optional<int32_t> loadAdvance(char32_t c);
+  FT_Int32 loadFlags() const;
 
   std::shared_ptr<FTLibrary> m_library;
   FontBytes m_bytes;
@@ -71,6 +83,7 @@ private:
   int32_t m_underlinePosition = 0;
   int32_t m_underlineThickness = 0;
   std::unordered_map<char32_t, FTCharBitmap> m_glyphs;
+  std::unordered_map<char32_t, std::optional<int32_t>> m_advances;
 };
 
 } // namespace ZV::UIA::DETAIL

@@ -34,6 +34,9 @@ bool Font::create(const CreateData& data) {
 
 bool Font::create(ZV::GP::Stream& stream, const CreateData& data) {
   if (!m_renderCaches.empty()) return false;
+  // The engine keeps a file's bytes under its name: a file already read is not read again for
+  // another size or style.
+  if (data.engine && data.engine->hasFont(data.name)) return allocateFont(data, std::nullopt);
   return allocateFont(data, ZV::GP::toStdVectorRaw<uint8_t>(stream));
 }
 
@@ -49,7 +52,7 @@ bool Font::allocateFont(const CreateData& data, std::optional<std::vector<uint8_
   m_size = data.size;
   m_underline = (data.style & eUnderline) != 0;
   m_hinting = (data.style & eHinting) != 0;
-  if (!m_engine) return false;
+  if (!m_engine || m_size > kMaxSize) return false;
   auto cache = m_engine->createRenderCache(key(), {m_size, m_hinting}, std::move(bytes));
   if (!cache) return false;
   m_renderCaches[1.0f] = std::move(cache);
@@ -77,8 +80,7 @@ int Font::advanceSum(const char* text, const char* end, int stopAt) const {
   if (!c || !text) return 0;
   int sum = 0;
   for (utf8_iterator it(text, utf8_iterator::eNFC); !it.at_end() && *it != U'\n' && (!end || it.start() < end); ++it) {
-    const DETAIL::FTCharBitmap* glyph = c->getCharBitmap(*it);
-    sum += glyph ? glyph->pixelAdvance() : 0;
+    sum += DETAIL::FTCharBitmap::toPixels(c->getAdvance(*it).value_or(0));
     if (sum >= stopAt) break;
   }
   return sum;
@@ -106,9 +108,9 @@ int Font::getCharPos(const char* text, int x, eRounding rounding) const {
   int before = 0;
   utf8_iterator it(text, utf8_iterator::eNFC);
   for (; !it.at_end() && *it != U'\n'; ++it) {
-    const DETAIL::FTCharBitmap* glyph = c->getCharBitmap(*it);
-    const int after = before + (glyph ? glyph->pixelAdvance() : 0);
-    if (glyph ? after > x : before > x) {
+    const std::optional<int32_t> advance = c->getAdvance(*it);
+    const int after = before + DETAIL::FTCharBitmap::toPixels(advance.value_or(0));
+    if (advance ? after > x : before > x) {
       const bool past = rounding == eUp || (rounding == eNearest && after - x < x - before);
       return int((past ? it.position() : it.start()) - text);
     }

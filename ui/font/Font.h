@@ -39,7 +39,11 @@ public:
 
   // From the "TTFd" resource of data's resource id.
   explicit Font(const CreateData& data);
-  // From the whole stream.
+  // The largest size (pixels at backing scale 1) a font is made for; no page of a window comes
+  // near it. A larger one makes a font without a face, as a file that cannot be loaded does.
+  static constexpr int32_t kMaxSize = DETAIL::FTRenderCache::kMaxPixelSize / 4;
+
+  // From the whole stream, unless the engine holds the bytes of a file of that name already.
   Font(ZV::GP::Stream& stream, const CreateData& data);
 
   bool create(const CreateData& data);

@@ -39,6 +39,8 @@ public:
   // gives null.
   std::shared_ptr<FTRenderCache> createRenderCache(const FontKey& key, FaceKey face, std::optional<std::vector<uint8_t>> bytes);
   FTFontData& addFont(const FontKey& key, std::vector<uint8_t> bytes);
+  // Whether bytes are stored under the key.
+  bool hasFont(const FontKey& key) const { return m_fonts.count(key) != 0; }
   std::shared_ptr<FTRenderCache> generateFontFace(FTFontData& font, FaceKey face);
 
 private:

@@ -5,6 +5,7 @@
 // Operations with the suffix UC are unclipped: the caller guarantees every pixel is inside.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gp/geometry/Point.h"
@@ -92,12 +93,30 @@ public:
   // scaled borders of this one.
   std::unique_ptr<Picture> cloneAndScale(float scale, Sampling sampling) const;
 
+  // Bounds on one decode, and what the decode met. A file whose picture would have more than
+  // maxPixels pixels is refused from its header, before anything is allocated, and a
+  // progressive JPEG is stopped at its scan number maxScans + 1; `exceeded` then says which
+  // bound was passed. The decoders' warnings are counted, the first one kept for a message.
+  struct DecodeLimits {
+    enum eExceeded { eNone, ePixels, eScans };
+    uint64_t maxPixels = kMaxBytes / 4;
+    int32_t maxScans = INT32_MAX;
+    eExceeded exceeded = eNone;
+    uint64_t pixels = 0;  // of the last picture whose header was read
+    uint32_t warnings = 0;
+    std::string firstWarning;
+    // Whether a picture of width x height fits; when not, exceeded becomes ePixels.
+    bool admits(uint64_t width, uint64_t height);
+    void warn(const char* text);
+  };
+
   // Readers: fill the picture from a stream; false on any failure (the picture may then have
-  // been resized and partly written). The orientation is not used by any reader.
-  bool readDetect(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha);
-  bool readPNG(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha);
-  bool readJPG(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha);
-  bool readTGA(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha);
+  // been resized and partly written). The orientation is not used by any reader. Without
+  // limits a decode is bounded by kMaxBytes only, and warnings are dropped.
+  bool readDetect(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits = nullptr);
+  bool readPNG(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits = nullptr);
+  bool readJPG(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits = nullptr);
+  bool readTGA(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits = nullptr);
 
 private:
   uint32_t& pixelAt(int32_t x, int32_t y) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
@@ -189,12 +190,42 @@ std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(std::stri
   return nullptr;
 }
 
+std::string ManagerContainer::fileInMessage(eResourceType type, std::string const& name) const {
+  return fmt::format("{} in {}", quoteName(std::string(s_pResTypePath[type]) + "/" + name),
+                     nameInMessage(skinFolderInUse().string()));
+}
+
+std::optional<std::string> ManagerContainer::whyFontFileIsRefused(std::string const& name, GP::Stream& stream) {
+  if (m_fontFiles.count(name)) return std::nullopt;
+  GP::IStorage* storage = stream.getStorage();
+  if (!storage) return std::nullopt;
+  storage->seek64(0, GP::IStorage::eSeekEnd);
+  const long long size = storage->getPos64();
+  storage->seek64(0, GP::IStorage::eSeekBegin);
+  if (size > sc_maxFontFileBytes)
+    return fmt::format("is larger than the limit of {} bytes for a font file ({} bytes)", sc_maxFontFileBytes, size);
+  if (size > sc_maxFontBytes - m_fontBytes)
+    return fmt::format("would pass the limit of {} bytes for all the skin's font files ({} bytes after {})",
+                       sc_maxFontBytes, size, m_fontBytes);
+  m_fontBytes += std::max(size, 0ll);
+  m_fontFiles.insert(name);
+  return std::nullopt;
+}
+
 UIA::Font const* ManagerContainer::getFont(UIA::Font::CreateData const& data) {
   std::shared_ptr<UIA::Font>& entry = m_fontCache[data];
   if (entry) return entry.get();
   if ((data.style & UIA::Font::eByResourceId) != 0 || data.resourceId != 0) {
     entry = std::make_shared<UIA::Font>(data);
+  } else if (m_refusedFontFiles.count(data.name)) {
+    return nullptr;
   } else if (auto stream = getResourceStream(data.name, eFont, true)) {
+    if (auto why = whyFontFileIsRefused(data.name, *stream)) {
+      m_refusedFontFiles.insert(data.name);
+      StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getFont - font file {} {}: taken as missing",
+                                                 fileInMessage(eFont, data.name), *why));
+      return nullptr;
+    }
     entry = std::make_shared<UIA::Font>(*stream, data);
   }
   return entry.get();
@@ -220,22 +251,23 @@ std::shared_ptr<UIA::Picture const> ManagerContainer::findOrLoadPicture(std::str
                                                                         float scale) {
   tPictureKey key{UIA::resolveHiDPIUrl(url, scale), properties};
   if (auto hit = m_pictureCache.find(key); hit != m_pictureCache.end()) return hit->second;
-  std::shared_ptr<UIA::Picture> picture;
-  loadImage(picture, key.url, properties, scale);
-  if (!picture) return nullptr;
-  m_pictureCache.emplace(std::move(key), picture);
-  return picture;
-}
-
-void ManagerContainer::loadImage(std::shared_ptr<UIA::Picture>& picture, std::string const& url,
-                                 UIA::PictureProperties const& properties, float scale) {
-  auto stream = getResourceStream(url, ePicture, scale == 1.0f);
-  if (!stream) return;
-  stream->setByteOrder(GP::Endian::eLittleEndian);
-  if (!picture) picture = std::make_shared<UIA::Picture>();
-  if (!picture->readDetect(*stream, UIA::PictureProperties::eOrientation(0), true)) {
-    picture.reset();
-    return;
+  tDecoded* const decoded = decodedPicture(key.url, scale);
+  if (!decoded || !decoded->picture) return nullptr;
+  // The decoded picture serves its first properties; others get a copy of its pixels, counted
+  // like a decode.
+  std::shared_ptr<UIA::Picture> picture = decoded->picture;
+  if (std::exchange(decoded->taken, true)) {
+    const uint64_t pixels = uint64_t(picture->getWidth()) * uint64_t(picture->getHeight());
+    if (pixels > sc_maxPixels - m_pixels) {
+      StyleSheetErrorsLogSource::log(fmt::format(
+          "ZWL::ManagerContainer::getImage - picture {} with other properties would pass the limit of {} pixels for all "
+          "the skin's pictures: taken as missing",
+          fileInMessage(ePicture, key.url), sc_maxPixels));
+      m_pictureCache.emplace(std::move(key), nullptr);
+      return nullptr;
+    }
+    m_pixels += pixels;
+    picture = decoded->picture->cloneAndScale(1.0f, UIA::Picture::eNearestNeighbour);
   }
   picture->setAnimationOrientation(properties.getAnimationOrientation());
   picture->setNumAnimations(properties.getNumAnimations());
@@ -246,6 +278,48 @@ void ManagerContainer::loadImage(std::shared_ptr<UIA::Picture>& picture, std::st
   picture->setVertResizable(properties.isVertResizable());
   picture->setHorzResizable(properties.isHorzResizable());
   picture->initEmptyAreaFlags();
+  m_pictureCache.emplace(std::move(key), picture);
+  return picture;
+}
+
+ManagerContainer::tDecoded* ManagerContainer::decodedPicture(std::string const& url, float scale) {
+  if (auto hit = m_decodedPictures.find(url); hit != m_decodedPictures.end()) return &hit->second;
+  auto stream = getResourceStream(url, ePicture, scale == 1.0f);
+  if (!stream) return nullptr;
+  stream->setByteOrder(GP::Endian::eLittleEndian);
+  UIA::Picture::DecodeLimits limits;
+  limits.maxPixels = std::min(sc_maxPicturePixels, sc_maxPixels - m_pixels);
+  limits.maxScans = sc_maxJpegScans;
+  auto picture = std::make_shared<UIA::Picture>();
+  const bool decoded = picture->readDetect(*stream, UIA::PictureProperties::eOrientation(0), true, &limits);
+  std::string const file = fileInMessage(ePicture, url);
+  if (limits.warnings > 0)
+    StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getImage - picture {}: {} ({} warnings of its "
+                                               "decoder)",
+                                               file, limits.firstWarning, limits.warnings));
+  if (limits.exceeded == UIA::Picture::DecodeLimits::eScans) {
+    StyleSheetErrorsLogSource::log(fmt::format(
+        "ZWL::ManagerContainer::getImage - picture {} has more than {} scans, the limit of a progressive JPEG: taken "
+        "as missing",
+        file, sc_maxJpegScans));
+  } else if (limits.exceeded == UIA::Picture::DecodeLimits::ePixels && limits.pixels > sc_maxPicturePixels) {
+    StyleSheetErrorsLogSource::log(fmt::format(
+        "ZWL::ManagerContainer::getImage - picture {} is larger than the limit of {} pixels for a picture ({} pixels): "
+        "taken as missing",
+        file, sc_maxPicturePixels, limits.pixels));
+  } else if (limits.exceeded == UIA::Picture::DecodeLimits::ePixels) {
+    StyleSheetErrorsLogSource::log(fmt::format(
+        "ZWL::ManagerContainer::getImage - picture {} would pass the limit of {} pixels for all the skin's pictures "
+        "({} pixels after {}): taken as missing",
+        file, sc_maxPixels, limits.pixels, m_pixels));
+  }
+  // A file that cannot be decoded is read again next time (it may be mended meanwhile); one past
+  // a bound stays refused, with its one message.
+  if (!decoded && limits.exceeded == UIA::Picture::DecodeLimits::eNone) return nullptr;
+  if (!decoded) picture.reset();
+  if (picture) m_pixels += uint64_t(picture->getWidth()) * uint64_t(picture->getHeight());
+  if (limits.exceeded == UIA::Picture::DecodeLimits::eScans) m_pixels += limits.pixels;
+  return &m_decodedPictures.emplace(url, tDecoded{std::move(picture)}).first->second;
 }
 
 } // namespace ZV::ZWL

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
@@ -35,6 +36,21 @@ public:
   enum eResourceType : int32_t { ePicture = 0, eStyleSheet = 1, eFont = 2 };
   // Where resources come from, decided once at the first lookup.
   enum eResourceLocation : int32_t { eUndecided = 0, eBundle = 1, eSkinFolder = 2 };
+
+  // Bounds on what a skin's fonts and pictures may cost, far above what a skin for a window of
+  // 627 by 335 pixels needs (its fonts are a few hundred kilobytes, its pictures together well
+  // under a megapixel). A file past one is reported once, naming it and the bound, and taken as
+  // missing: widgets draw with the default font, or without the picture.
+  // A font file's bytes, held for the program's life; and those of all the skin's font files.
+  static constexpr long long sc_maxFontFileBytes = 8ll << 20;
+  static constexpr long long sc_maxFontBytes = 16ll << 20;
+  // Pixels of one decoded picture (2048 x 2048, say); and of all pictures the cache holds.
+  static constexpr uint64_t sc_maxPicturePixels = uint64_t(4) << 20;
+  static constexpr uint64_t sc_maxPixels = uint64_t(8) << 20;
+  // Scans of a progressive JPEG (encoders write about ten): each may cost a pass over the
+  // whole picture. A file stopped there counts against the pixels of all pictures as if it had
+  // been decoded, since its decode cost as much.
+  static constexpr int32_t sc_maxJpegScans = 64;
 
   // Per resource type: its folder in a skin, and its linked-resource type.
   static char const* const s_pResTypePath[3];
@@ -71,7 +87,8 @@ public:
   std::optional<std::string> whyResourceIsRefused(std::string const& name, eResourceType type);
 
   // The cached font for the description, made on first use; null when it cannot be made (a
-  // named font file that is missing; the next call tries again).
+  // named font file that is missing, and the next call tries again; or one refused for its
+  // size, which stays refused). A font file is read once, whatever sizes and styles use it.
   UIA::Font const* getFont(UIA::Font::CreateData const& data);
   // Empty name, resource id 1, size 12, hinting bit when the library enables hinting, the
   // system font engine. Built once.
@@ -81,10 +98,6 @@ public:
   // asked for ("@2x" names first at scales other than 1). The loader gives nothing once the
   // container is gone.
   LazyPicture getImage(std::string const& url, UIA::PictureProperties const& properties);
-  // Reads one picture file and gives it the properties, fixed borders times the scale. No
-  // stream leaves `picture` as it was; a file that cannot be decoded makes it null.
-  void loadImage(std::shared_ptr<UIA::Picture>& picture, std::string const& url, UIA::PictureProperties const& properties,
-                 float scale);
 
   eResourceLocation getResourceLocation() const { return m_resourceLocation; }
   // The skin folder in use (location eSkinFolder only).
@@ -105,6 +118,19 @@ private:
   std::shared_ptr<GP::Stream> getStreamFromGPResources(std::string const& name, eResourceType type, bool report) const;
   std::shared_ptr<UIA::Picture const> findOrLoadPicture(std::string const& url, UIA::PictureProperties const& properties,
                                                         float scale);
+  // A file's picture as decoded, and whether a cache entry holds that very picture already.
+  struct tDecoded {
+    std::shared_ptr<UIA::Picture> picture;
+    bool taken = false;
+  };
+  // The picture of the file, decoded once within the bounds: null when the file is missing or
+  // cannot be decoded (it is tried again next time); holding null when it passes a bound (it
+  // stays refused).
+  tDecoded* decodedPicture(std::string const& url, float scale);
+  // Why the font file may not be read, or none; counts an accepted file's bytes once.
+  std::optional<std::string> whyFontFileIsRefused(std::string const& name, GP::Stream& stream);
+  // The quoted name of a file of the type in the skin in use, for messages.
+  std::string fileInMessage(eResourceType type, std::string const& name) const;
 
   // Fields in the order of their destruction's reverse: the style-sheet manager goes last.
   std::unique_ptr<StyleSheetManager> m_styleSheetManager;
@@ -113,6 +139,14 @@ private:
   bool m_noBundleSkin = false;
   std::map<UIA::Font::CreateData, std::shared_ptr<UIA::Font>, tCompareFontCreateData> m_fontCache;
   std::map<tPictureKey, std::shared_ptr<UIA::Picture const>> m_pictureCache;
+  // Decoded files by url (null for one that failed or was refused), and the pixels of every
+  // picture the cache holds.
+  std::map<std::string, tDecoded> m_decodedPictures;
+  uint64_t m_pixels = 0;
+  // Font files accepted (their bytes counted) and refused, by name.
+  std::set<std::string> m_fontFiles;
+  std::set<std::string> m_refusedFontFiles;
+  long long m_fontBytes = 0;
   // Alive exactly as long as the container: picture loaders hold it weakly, so a handle that
   // outlives the container resolves to nothing instead of reaching a deleted container.
   std::shared_ptr<ManagerContainer*> m_self;

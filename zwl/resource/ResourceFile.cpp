@@ -73,16 +73,23 @@ std::optional<std::string> linkText(int link) {
   return text;
 }
 
-// A file opened for reading is kept when it is a regular file.
-tResourceFile regularFileOnly(FileDescriptor file) {
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return {};
-  if (!S_ISREG(status.st_mode)) return {tResourceFile::eNotAFile, {}};
+// The file that `entry` (an O_PATH descriptor) holds, opened for reading when it is a regular
+// file. The type is learnt from the O_PATH descriptor, which opens nothing, so that a device is
+// never opened (its driver's open code would run); the reading descriptor is opened from the
+// very same file through /proc/self/fd. Without /proc the name is opened again, not followed, and
+// kept only when it is still the file checked.
+tResourceFile readableRegularFile(FileDescriptor entry, int folder, char const* name) {
+  struct stat checked {};
+  if (::fstat(entry.get(), &checked) != 0 || S_ISDIR(checked.st_mode)) return {};
+  if (!S_ISREG(checked.st_mode)) return {tResourceFile::eNotAFile, {}};
+  const std::string reopen = "/proc/self/fd/" + std::to_string(entry.get());
+  FileDescriptor file(::open(reopen.c_str(), kReadFlags));
+  if (!file && errno == ENOENT) file = FileDescriptor(::openat(folder, name, kReadFlags | O_NOFOLLOW));
+  struct stat opened {};
+  if (!file || ::fstat(file.get(), &opened) != 0) return {};
+  if (opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino) return {};
   return {tResourceFile::eInside, std::move(file)};
 }
-
-// Opening a socket gives ENXIO.
-tResourceFile failedOpen(int error) { return {error == ENXIO ? tResourceFile::eNotAFile : tResourceFile::eMissing, {}}; }
 
 } // namespace
 
@@ -108,7 +115,7 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
   if (!s_noOpenat2) {
     std::string const path(name);
     open_how how{};
-    how.flags = kind == eResourceKind::eFolder ? O_PATH | O_DIRECTORY | O_CLOEXEC : kReadFlags;
+    how.flags = O_PATH | O_CLOEXEC | (kind == eResourceKind::eFolder ? O_DIRECTORY : 0);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     // A rename anywhere meanwhile may make the kernel unsure (EAGAIN): asked again a few times.
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -116,7 +123,7 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
       if (fd >= 0) {
         FileDescriptor opened(fd);
         return kind == eResourceKind::eFolder ? tResourceFile{tResourceFile::eInside, std::move(opened)}
-                                              : regularFileOnly(std::move(opened));
+                                              : readableRegularFile(std::move(opened), folder, path.c_str());
       }
       const int error = errno;
       if (error == EAGAIN || error == EINTR) continue;
@@ -124,7 +131,7 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
       // EXDEV: an absolute link, or one that passes above the folder, which the walk may find
       // comes back inside. EPERM: a system that filters the call.
       if (error == ENOSYS || error == EXDEV || error == EPERM) break;
-      return failedOpen(error);
+      return {};
     }
   }
   return openInFolderByWalk(folder, name, kind);
@@ -168,12 +175,8 @@ tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKin
       entered.push_back(std::move(entry));
       continue;
     }
-    if (!last || kind == eResourceKind::eFolder || S_ISDIR(status.st_mode)) return {};
-    if (!S_ISREG(status.st_mode)) return {tResourceFile::eNotAFile, {}};
-    // Opened again by name, not followed: swapped meanwhile, it is still inside.
-    FileDescriptor file(::openat(here(), element.c_str(), kReadFlags | O_NOFOLLOW));
-    if (!file) return failedOpen(errno);
-    return regularFileOnly(std::move(file));
+    if (!last || kind == eResourceKind::eFolder) return {};
+    return readableRegularFile(std::move(entry), here(), element.c_str());
   }
   // The name ended on a folder.
   if (kind == eResourceKind::eFile) return {};

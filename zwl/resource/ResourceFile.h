@@ -5,7 +5,9 @@
 // changed meanwhile (a folder swapped for a link). Links that stay inside are followed, absolute
 // ones too when their text leads through the folder's own path; a link that passes above the
 // folder leaves it, even to come back. Only regular files are opened for reading, and nothing
-// blocks: a named pipe, a socket or a device counts as no file. Any thread.
+// blocks: a named pipe, a socket or a device counts as no file. The kind is checked on a
+// descriptor that opens nothing (O_PATH), and only the file checked is then opened for reading,
+// so a device's driver never sees an open. Any thread.
 #include <memory>
 #include <string_view>
 #include <utility>

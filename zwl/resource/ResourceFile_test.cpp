@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <boost/filesystem.hpp>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "zwl/resource/testsupport/TestSkin.h"
@@ -122,8 +127,69 @@ TEST_P(ResourceFileTest, FoldersAreFoundTheSameWay) {
   }
 }
 
+// A device node in the skin (the numbers of /dev/zero) is found and refused without ever being
+// opened for reading: inotify reports every such open of the node, and none of a lookup's.
+TEST_P(ResourceFileTest, ADeviceIsRefusedWithoutBeingOpenedForReading) {
+  bfs::path const device = m_root.path() / "skin/zero.css";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) != 0)
+    GTEST_SKIP() << "mknod is not permitted here (it needs CAP_MKNOD)";
+  FileDescriptor const watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_TRUE(watch);
+  ASSERT_GE(::inotify_add_watch(watch.get(), device.c_str(), IN_OPEN), 0);
+  auto opensSeen = [&] {
+    char events[4096];
+    ssize_t const got = ::read(watch.get(), events, sizeof events);
+    return got > 0 ? size_t(got) / sizeof(inotify_event) : 0;
+  };
+
+  for (char const* name : {"zero.css", "./sub/../zero.css"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(open("skin", name, eResourceKind::eFile).where, tResourceFile::eNotAFile);
+  }
+  EXPECT_EQ(opensSeen(), 0u) << "the device was opened";
+
+  FileDescriptor const direct(::open(device.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(opensSeen(), 1u) << "inotify does not report opens of the node here";
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, ResourceFileTest, ::testing::Bool(),
                          [](auto const& info) { return info.param ? "Openat2" : "Walk"; });
+
+// The walk, which runs whenever a name passes an absolute link, opens its last element without
+// following it: while that file is swapped over and over with a link out of the skin, every
+// lookup through the absolute link reads the file inside or finds nothing, never the outside.
+TEST(ResourceFileRace, TheWalksLastElementIsNeverFollowedOutWhileItIsSwappedForALink) {
+  TestSkin::TempFolder root;
+  root.write("skin/sub/last.css", "inside");
+  root.write("outside.css", "outside");
+  bfs::create_symlink(root.path() / "outside.css", root.path() / "skin/sub/swap.css");
+  bfs::create_directory_symlink(root.path() / "skin/sub", root.path() / "skin/absolute-sub");
+  FileDescriptor const skin = openFolder(root.path() / "skin");
+  ASSERT_TRUE(skin);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    bfs::path const file = root.path() / "skin/sub/last.css", link = root.path() / "skin/sub/swap.css";
+    while (!stop) {
+      if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int inside = 0, outside = 0;
+  for (int i = 0; i < 20000 || (swaps < 1000 && i < 1000000); ++i) {
+    tResourceFile const found = openInFolder(skin.get(), "absolute-sub/last.css", eResourceKind::eFile);
+    if (!found.fd) continue;
+    std::string const text = readAll(found.fd);
+    inside += text == "inside";
+    outside += text == "outside";
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GE(swaps, 1000) << "too few swaps to race";
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0) << "files outside the skin were read";
+}
 
 } // namespace
 } // namespace ZV::ZWL

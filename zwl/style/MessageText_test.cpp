@@ -38,6 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "\"line\\x0d\\x0abreak\\x1b[2J\\x7f\""},
                       MessageNameCase{"q\"uote\\d", "q\"uote\\\\d", "\"q\\\"uote\\\\d\""},
                       MessageNameCase{"r\xc3\xa9sum\xc3\xa9", "r\xc3\xa9sum\xc3\xa9", "\"r\xc3\xa9sum\xc3\xa9\""},
+                      // The file separator controls, the one-byte CSI as a C1 character and as a
+                      // lone byte; U+00A0 and other characters stay.
+                      MessageNameCase{"fs\x1c\x1d\x1e\x1f", "fs\\x1c\\x1d\\x1e\\x1f", "\"fs\\x1c\\x1d\\x1e\\x1f\""},
+                      MessageNameCase{"c\xc2\x9b""2J\xc2\x80\xc2\xa0", "c\\xc2\\x9b2J\\xc2\\x80\xc2\xa0",
+                               "\"c\\xc2\\x9b2J\\xc2\\x80\xc2\xa0\""},
+                      MessageNameCase{"lone\x9b""2J\xe2\x82", "lone\\x9b2J\\xe2\\x82", "\"lone\\x9b2J\\xe2\\x82\""},
                       // Cut after sc_quotedNameBytes bytes, with the length of the whole.
                       MessageNameCase{s_long, std::string(sc_quotedNameBytes, 'a') + "... (130 bytes)",
                                "\"" + std::string(sc_quotedNameBytes, 'a') + "\"... (130 bytes)"},
@@ -50,6 +56,7 @@ TEST(MessageText, AShortMessageKeepsAllButControlBytes)
 {
     EXPECT_EQ(boundMessage("refused: \"a\\x00b\""), "refused: \"a\\x00b\"");
     EXPECT_EQ(boundMessage("two\nlines\0"s), "two\\x0alines\\x00");
+    EXPECT_EQ(boundMessage("csi \xc2\x9b""31m and \x1e"), "csi \\xc2\\x9b31m and \\x1e");
 }
 
 TEST(MessageText, ALongMessageKeepsItsBeginningAndEnd)

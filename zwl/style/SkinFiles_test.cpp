@@ -207,6 +207,35 @@ TEST_F(SkinFolderSwapped, WithoutAManagerNothingOutsideTheImportingFolderIsReadE
     EXPECT_FALSE(swapper.failed());
 }
 
+// Imports made by an imported sheet are looked up in the folder that sheet was read from, held
+// open, not by its path: while that folder is swapped for a link out, none is read outside.
+TEST_F(SkinFolderSwapped, WithoutAManagerTheImportsOfAnImportedSheetStayInItsFolder)
+{
+    std::string nested;
+    for (int i = 0; i < kSheets; ++i)
+        nested += "@import url('s" + std::to_string(i) + ".css');\n";
+    m_root.write("skin/stylesheets/d/nested.css", nested);
+    m_root.write("outside/nested.css", nested);
+    m_root.write("skin/stylesheets/top.css", "@import url('d/nested.css');\n");
+    FolderSwapper swapper(m_pairs);
+    ASSERT_TRUE(waitUntil([&] { return swapper.swaps() > 0; })) << "the folders are not being swapped";
+    // A load reads the nested sheet only when its folder is in place at the time: loads are
+    // tried until one has, each counted.
+    int inside = 0, outside = 0;
+    waitUntil([&] {
+        StyleParser2 parser;
+        parser.processFile(m_root.path() / "skin/stylesheets/top.css");
+        for (StyleParser2::tRule const& rule : parser.getRules()) {
+            inside += test::describeSelector(rule.selectors.front()) == "In";
+            outside += test::describeSelector(rule.selectors.front()) == "Out";
+        }
+        return inside > 0;
+    });
+    EXPECT_GT(inside, 0) << "the nested sheet was never read";
+    EXPECT_EQ(outside, 0) << "sheets outside the folder were read";
+    EXPECT_FALSE(swapper.failed());
+}
+
 // ---- pipes and sockets in place of files ----
 
 // Ends a load that blocks on a named pipe: unless the test marks itself done within the limit,

@@ -14,6 +14,9 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace ZV::ZWL {
 
@@ -26,13 +29,15 @@ std::string parserError(std::uint32_t line, std::string const& text)
     return fmt::format("PARSER ERROR at line {}: {}", line, text);
 }
 
-// The name under which a sheet file is remembered as imported: its canonical path, so that
-// differently written names of one file are one sheet.
-std::string canonicalKey(fs::path const& path)
+// The name under which a sheet file is remembered as imported: its device and inode, so that
+// every name of one file, hard links included, is one sheet. None when the file cannot be seen.
+std::optional<std::string> fileKey(GP::Stream& stream)
 {
-    boost::system::error_code error;
-    fs::path const canonical = fs::weakly_canonical(path, error);
-    return (error ? path.lexically_normal() : canonical).string();
+    auto* file = dynamic_cast<GP::FileStream*>(&stream);
+    struct stat status {};
+    if (!file || ::fstat(file->getFileStorage().getDescriptor(), &status) != 0)
+        return std::nullopt;
+    return fmt::format("file:{}:{}", status.st_dev, status.st_ino);
 }
 
 } // namespace
@@ -45,6 +50,7 @@ bool StyleParser2::processFile(fs::path const& path)
     if (!stream.getFileStorage().open(path, GP::IStorage::eAccessRead, GP::IStorage::eLockNone))
         return false;
     m_currentFile = path;
+    m_currentFolder = openFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
     return processStream(stream, path.filename().string());
 }
 
@@ -136,18 +142,24 @@ bool StyleParser2::processString(GP::CharSequence<char> const& text)
     return processString(std::string(text.data(), length));
 }
 
-// A name from a sheet stays inside the folder it is looked up in; it is read once per load
-// (found by its canonical location), and imports nest at most sc_maxImportDepth deep.
+// A name from a sheet stays inside the folder it is looked up in; a file is read once per load
+// (found by its device and inode), imports nest at most sc_maxImportDepth deep, and a load looks
+// up at most sc_maxImports of them.
 void StyleParser2::processImport(std::uint32_t line, std::string const& name)
 {
     fs::path const importingFile = m_currentFile;
     eEncoding const importingEncoding = m_encoding;
     std::string const importingName = importingFile.string();
-    auto restore = [&] {
-        m_currentFile = importingFile;
-        m_encoding = importingEncoding;
-    };
 
+    if (m_imports > sc_maxImports)
+        return;
+    if (++m_imports > sc_maxImports) {
+        addErrorMessage(importingName, line,
+                        parserError(line, fmt::format("more than {} imports in one load: stylesheet {} and the imports "
+                                                      "after it are not read",
+                                                      sc_maxImports, nameInMessage(name))));
+        return;
+    }
     if (auto const why = whyResourceNameIsRefused(name)) {
         addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + nameInMessage(name) + ": " + *why));
         return;
@@ -157,36 +169,42 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
         return;
     }
 
-    std::string key;
     std::string tried;
     std::shared_ptr<GP::Stream> stream;
     fs::path filePath;
     std::string refusal;
+    FileDescriptor importedFolder;
     if (m_pOwner) {
         tried = name;
         stream = m_pOwner->getManagerContainer().getResourceStream(name, ManagerContainer::eStyleSheet, true, &refusal);
-        if (auto* file = dynamic_cast<GP::FileStream*>(stream.get()))
-            key = canonicalKey(file->getFileStorage().getPath());
-        else
-            key = "resource:" + fs::path(name).lexically_normal().string();
     } else {
         filePath = importingFile.parent_path() / name;
         tried = filePath.string();
-        key = canonicalKey(filePath);
-        // Beside the importing file, links followed, as in a skin folder; the file read is the one
-        // found there.
-        FileDescriptor const folder = openFolder(importingFile.has_parent_path() ? importingFile.parent_path() : ".");
-        tResourceFile found = folder ? openInFolder(folder.get(), name, eResourceKind::eFile) : tResourceFile();
+        // Beside the importing file, links followed, as in a skin folder: in the folder that file
+        // was read from, held open since, or (for a sheet not read from a file) the folder of its
+        // name. The imported sheet's own imports are looked up from the folder its name leads to.
+        if (!m_currentFolder)
+            m_currentFolder = openFolder(importingFile.has_parent_path() ? importingFile.parent_path() : fs::path("."));
+        fs::path const relative(name);
+        tResourceFile folder = !m_currentFolder ? tResourceFile()
+            : relative.has_parent_path()
+            ? openInFolder(m_currentFolder.get(), relative.parent_path().string(), eResourceKind::eFolder)
+            : openInFolder(m_currentFolder.get(), ".", eResourceKind::eFolder);
+        tResourceFile found = folder.fd ? openInFolder(folder.fd.get(), relative.filename().string(), eResourceKind::eFile)
+                                        : std::move(folder);
         if (found.where == tResourceFile::eOutside)
             refusal = resourceNameLeavesFolder(name);
         stream = readingStream(std::move(found), filePath);
+        importedFolder = std::move(folder.fd);
     }
     if (!refusal.empty()) {
         addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + nameInMessage(name) + ": " + refusal));
         return;
     }
 
-    if (m_imported.count(key)) {
+    std::string const key = !stream ? std::string()
+        : fileKey(*stream).value_or("resource:" + fs::path(name).lexically_normal().string());
+    if (stream && m_imported.count(key)) {
         addErrorMessage(importingName, line, parserError(line, "recursive import of stylesheet " + nameInMessage(name)));
         return;
     }
@@ -196,12 +214,15 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
         m_imported.insert(key);
         ++m_importDepth;
         m_currentFile = m_pOwner ? fs::path(name) : filePath;
+        std::swap(m_currentFolder, importedFolder);
         read = processStream(*stream, m_pOwner ? name : filePath.filename().string());
+        std::swap(m_currentFolder, importedFolder);
         --m_importDepth;
         if (!read)
             m_imported.erase(key);
     }
-    restore();
+    m_currentFile = importingFile;
+    m_encoding = importingEncoding;
     if (!read)
         addErrorMessage(importingName, line, parserError(line, "Failed to import stylesheet " + nameInMessage(tried)));
 }

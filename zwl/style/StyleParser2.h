@@ -7,6 +7,7 @@
 // parser serves one load.
 
 #include "gp/string/CharSequence.h"
+#include "zwl/resource/ResourceFile.h"
 #include "zwl/style/Property.h"
 #include "zwl/style/Selector.h"
 
@@ -82,6 +83,9 @@ public:
     // most this deep.
     static constexpr long long sc_maxSheetSize = 4 * 1024 * 1024;
     static constexpr unsigned sc_maxImportDepth = 16;
+    // Imports one load looks up, found or not: the one past this is refused with an error, and
+    // so, without a message, is every later one. Real skins import a handful of sheets.
+    static constexpr unsigned sc_maxImports = 1024;
     // The sheets one load reads (the first and its imports) together: an import that would pass
     // this is refused as too large, and the load goes on without it.
     static constexpr long long sc_maxLoadTextSize = 8 * 1024 * 1024;
@@ -173,10 +177,14 @@ private:
     tErrors m_errors;
     eEncoding m_encoding = eNone;
     boost::filesystem::path m_currentFile;
-    // Sheets imported during this load, by canonical location, so that a cycle through names
-    // written differently is still found.
+    // Sheets imported during this load, by device and inode (by name for linked resources), so
+    // that a file is read once however it is named: through links, hard links or a cycle.
     std::set<std::string> m_imported;
     unsigned m_importDepth = 0;
+    unsigned m_imports = 0;
+    // Without an owner: the folder of the sheet being read, held open, so that its imports are
+    // found in the folder it was read from even when a folder on its path is swapped meanwhile.
+    FileDescriptor m_currentFolder;
     std::size_t m_errorCount = 0;
     long long m_textSize = 0;   // of the sheets read
     std::size_t m_heldBytes = 0; // of the rules, constants and names taken in

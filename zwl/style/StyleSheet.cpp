@@ -76,6 +76,16 @@ std::optional<std::string> refusedResourceName(Property const& p, ManagerContain
     return std::nullopt;
 }
 
+// A font size past the bound of the font code is refused with a sheet error: the rule's font
+// keeps the default size.
+std::optional<std::string> refusedFontSize(Property const& p)
+{
+    std::int32_t const* size = p.get<std::int32_t>();
+    if (p.getName().string() != "font-size" || !size || *size <= UIA::Font::kMaxSize)
+        return std::nullopt;
+    return fmt::format("refused font-size {}: larger than the limit of {} pixels", *size, UIA::Font::kMaxSize);
+}
+
 void RuleExtras::take(Property const& p)
 {
     std::string const& name = p.getName().string();
@@ -250,7 +260,10 @@ void StyleSheet::transferParsedRules(StyleParser2& parser)
     for (StyleParser2::tRule& rule : parser.getRules()) {
         RuleExtras extras;
         for (Property& declaration : rule.declarations) {
-            if (auto const refusal = refusedResourceName(declaration, *m_pContainer))
+            std::optional<std::string> refusal = refusedResourceName(declaration, *m_pContainer);
+            if (!refusal)
+                refusal = refusedFontSize(declaration);
+            if (refusal)
                 parser.addErrorMessage(rule.selectors.front().getSource().string(), static_cast<std::uint32_t>(rule.line),
                                        fmt::format("PARSER ERROR at line {}: {}", rule.line, *refusal));
             else

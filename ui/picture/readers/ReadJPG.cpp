@@ -25,6 +25,12 @@ struct JPGSourceManager {
 struct JPGErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
+  Picture::DecodeLimits* limits;
+};
+
+struct JPGProgress {
+  jpeg_progress_mgr pub;
+  Picture::DecodeLimits* limits;
 };
 
 namespace {
@@ -38,6 +44,26 @@ constexpr size_t kICCHeader = 14;  // "ICC_PROFILE\0", sequence number, count (I
 constexpr long kMaxDecoderMemory = 256L << 20;
 
 void errorExitHandler(j_common_ptr cinfo) { longjmp(reinterpret_cast<JPGErrorManager*>(cinfo->err)->jump, 1); }
+
+// The library's messages (warnings such as "Corrupt JPEG data", and trace messages at levels
+// above 0) go to the caller's limits, never to the process's standard error.
+void emitMessageHandler(j_common_ptr cinfo, int level) {
+  auto* error = reinterpret_cast<JPGErrorManager*>(cinfo->err);
+  if (level >= 0 || !error->limits) return;
+  char text[JMSG_LENGTH_MAX];
+  error->pub.format_message(cinfo, text);
+  error->limits->warn(text);
+}
+
+// Called by the library between scans (and often within them): a progressive file is stopped at
+// the first scan past the bound, since each scan may cost a pass over the whole picture.
+void progressMonitor(j_common_ptr cinfo) {
+  auto* progress = reinterpret_cast<JPGProgress*>(cinfo->progress);
+  if (!cinfo->is_decompressor || !progress->limits) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= progress->limits->maxScans) return;
+  progress->limits->exceeded = Picture::DecodeLimits::eScans;
+  longjmp(reinterpret_cast<JPGErrorManager*>(cinfo->err)->jump, 1);
+}
 
 void initSource(j_decompress_ptr cinfo) {
   cinfo->src->next_input_byte = nullptr;
@@ -110,6 +136,7 @@ void cmykToBGRA(const uint8_t* in, uint8_t* out, size_t width, bool inverted) {
 struct JPGState {
   jpeg_decompress_struct cinfo;
   JPGErrorManager error;
+  JPGProgress progress;
   Source source;
   cmsHPROFILE input = nullptr;
   cmsHPROFILE output = nullptr;
@@ -186,6 +213,9 @@ bool decode(JPGState& s, Picture& picture) {
   if (setjmp(s.error.jump)) return false;
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+  s.progress.pub.progress_monitor = progressMonitor;
+  s.progress.limits = s.error.limits;
+  cinfo.progress = &s.progress.pub;
   s.source.pub.init_source = initSource;
   s.source.pub.fill_input_buffer = fillInputBuffer;
   s.source.pub.skip_input_data = skipInputData;
@@ -198,6 +228,7 @@ bool decode(JPGState& s, Picture& picture) {
 
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (uint64_t(cinfo.image_width) * cinfo.image_height * 4 > Picture::kMaxBytes) return false;
+  if (s.error.limits && !s.error.limits->admits(cinfo.image_width, cinfo.image_height)) return false;
   if (!prepareColour(s)) return false;
   if (!jpeg_start_decompress(&cinfo)) return false;
   const size_t width = cinfo.output_width;
@@ -224,10 +255,12 @@ bool decode(JPGState& s, Picture& picture) {
 
 } // namespace
 
-bool Picture::readJPG(ZV::GP::Stream& stream, eOrientation, bool detectAlpha) {
+bool Picture::readJPG(ZV::GP::Stream& stream, eOrientation, bool detectAlpha, DecodeLimits* limits) {
   auto state = std::make_unique<JPGState>();
   state->cinfo.err = jpeg_std_error(&state->error.pub);
   state->error.pub.error_exit = errorExitHandler;
+  state->error.pub.emit_message = emitMessageHandler;
+  state->error.limits = limits;
   state->source.stream = &stream;
   bool ok = false;
   try {

@@ -11,9 +11,19 @@ namespace ZV::UIA {
 
 namespace {
 
+// Ancillary chunks a file may hold (libpng keeps unknown ones and text), and the bytes one
+// chunk may ask libpng for: far beyond a picture's needs, and no file of a few kilobytes can
+// make the decoder hold megabytes of them.
+constexpr png_uint_32 kMaxCachedChunks = 128;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
+
 void PNGErrorHelper(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-void PNGWarningHelper(png_structp, png_const_charp) {}
+// Warnings go to the caller's limits when it gave some, else nowhere (never to a stream of the
+// process's own).
+void PNGWarningHelper(png_structp png, png_const_charp text) {
+  if (auto* limits = static_cast<Picture::DecodeLimits*>(png_get_error_ptr(png))) limits->warn(text);
+}
 
 // A read that delivers fewer bytes than asked is an error: the decoder never sees bytes that
 // are not in the file.
@@ -25,12 +35,14 @@ void PNGReadHelper(png_structp png, png_bytep data, png_size_t length) {
 
 // The part of the decode that libpng may leave by jumping: nothing with a destructor is made
 // here, the row pointers live in the caller.
-bool decode(png_structp png, png_infop info, Picture& picture, std::vector<png_bytep>& rows, int& colourType) {
+bool decode(png_structp png, png_infop info, Picture& picture, std::vector<png_bytep>& rows, int& colourType,
+            Picture::DecodeLimits* limits) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0;
   if (!png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr)) return false;
+  if (limits && !limits->admits(width, height)) return false;
 
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
   if (bitDepth == 16) png_set_strip_16(png);
@@ -80,10 +92,12 @@ bool hasTranslucentPixel(const Picture& picture) {
 
 } // namespace
 
-bool Picture::readPNG(ZV::GP::Stream& stream, eOrientation, bool detectAlpha) {
+bool Picture::readPNG(ZV::GP::Stream& stream, eOrientation, bool detectAlpha, DecodeLimits* limits) {
   // The header's version is the one the library was built against, so its check passes.
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGErrorHelper, PNGWarningHelper);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, limits, PNGErrorHelper, PNGWarningHelper);
   if (!png) return false;
+  png_set_chunk_cache_max(png, kMaxCachedChunks);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -92,7 +106,7 @@ bool Picture::readPNG(ZV::GP::Stream& stream, eOrientation, bool detectAlpha) {
   png_set_read_fn(png, &stream, PNGReadHelper);
   std::vector<png_bytep> rows;
   int colourType = -1;
-  const bool ok = decode(png, info, *this, rows, colourType);
+  const bool ok = decode(png, info, *this, rows, colourType, limits);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) return false;
   const bool alphaType = colourType == PNG_COLOR_TYPE_PALETTE || colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||

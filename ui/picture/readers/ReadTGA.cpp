@@ -55,7 +55,7 @@ bool readRunLength32(IStorage& storage, uint32_t* pixels, size_t count) {
 
 } // namespace
 
-bool Picture::readTGA(ZV::GP::Stream& stream, eOrientation, bool detectAlpha) {
+bool Picture::readTGA(ZV::GP::Stream& stream, eOrientation, bool detectAlpha, DecodeLimits* limits) {
   IStorage* storage = stream.getStorage();
   if (!storage) return false;
   TGAHeader h{};
@@ -76,6 +76,7 @@ bool Picture::readTGA(ZV::GP::Stream& stream, eOrientation, bool detectAlpha) {
   if (h.imageType != 2 && h.imageType != 10) return false;
   if (h.depth != 16 && h.depth != 24 && h.depth != 32) return false;
   if (h.width == 0 || h.height == 0) return false;
+  if (limits && !limits->admits(h.width, h.height)) return false;
   // The image ID and a colour map (allowed, though unused, before true-colour data) come
   // between the header and the pixels.
   const size_t mapBytes = h.colourMapType == 1 ? size_t(h.colourMapLength) * ((h.colourMapEntrySize + 7u) / 8u) : 0;

@@ -72,6 +72,7 @@ struct JpegParams {
   std::vector<Bytes> app2;        // APP2 payloads, written in order
   int quality = 100;
   bool pattern = false;           // vary the pixel by position, so that the scan data is long
+  bool progressive = false;       // the library's simple progression script
 };
 
 inline Bytes writeJpeg(const JpegParams& params) {
@@ -90,6 +91,7 @@ inline Bytes writeJpeg(const JpegParams& params) {
   jpeg_set_colorspace(&cinfo, params.stored);
   jpeg_set_quality(&cinfo, params.quality, TRUE);
   if (params.stored == JCS_CMYK) cinfo.write_Adobe_marker = params.adobeMarker;
+  if (params.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   for (const Bytes& m : params.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
   Bytes row;
@@ -105,6 +107,47 @@ inline Bytes writeJpeg(const JpegParams& params) {
   Bytes out(buffer, buffer + size);
   free(buffer);
   return out;
+}
+
+// The JPEG with its last scan (its SOS segment and the coded data after it) repeated `copies`
+// more times before the end marker: a file of many scans, each a pass over the whole picture,
+// which the decoder takes with a warning per repeated scan. Unchanged when there is no scan.
+inline Bytes withRepeatedLastScan(const Bytes& jpeg, int copies) {
+  size_t lastScan = 0, scanEnd = 0;
+  for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+    const uint8_t marker = jpeg[at + 1];
+    if (marker == 0xD9) break;
+    size_t next = at + 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    if (marker == 0xDA) {
+      // Coded data runs to the next marker other than a stuffed zero or a restart marker.
+      while (next + 1 < jpeg.size() &&
+             !(jpeg[next] == 0xFF && jpeg[next + 1] != 0x00 && (jpeg[next + 1] < 0xD0 || jpeg[next + 1] > 0xD7)))
+        ++next;
+      lastScan = at;
+      scanEnd = next;
+    }
+    at = next;
+  }
+  if (scanEnd == 0) return jpeg;
+  Bytes out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(scanEnd));
+  for (int i = 0; i < copies; ++i) out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(lastScan), jpeg.begin() + std::ptrdiff_t(scanEnd));
+  out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(scanEnd), jpeg.end());
+  return out;
+}
+
+// A JPEG of 16 by 16 pixels whose frame header claims the size (each below 65536): its scan is
+// far too short, the file a few hundred bytes.
+inline Bytes jpegClaiming(int width, int height) {
+  JpegParams params;
+  params.pixel = {200, 100, 50};
+  Bytes jpeg = writeJpeg(params);
+  for (size_t at = 2; at + 9 < jpeg.size(); ++at)
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+      jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height);
+      jpeg[at + 7] = uint8_t(width >> 8), jpeg[at + 8] = uint8_t(width);
+      break;
+    }
+  return jpeg;
 }
 
 // An ICC profile piece as embedded in JPEG (ICC.1 annex B.4): identifier, sequence number,

@@ -1,0 +1,211 @@
+// What a skin's fonts and pictures may cost: files past a bound are refused with one message
+// that names the file and the bound, and taken as missing; a file is read or decoded once,
+// whatever the rules that name it ask of it.
+
+#include "zwl/resource/ManagerContainer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "ui/font/Font.h"
+#include "ui/font/testdata/TestFont.h"
+#include "ui/picture/Picture.h"
+#include "ui/picture/readers/TestImages.h"
+#include "zwl/resource/testsupport/TestPictures.h"
+#include "zwl/resource/testsupport/TestSkin.h"
+#include "zwl/style/PropertyNames.h"
+#include "zwl/style/StyleSheet.h"
+#include "zwl/style/StyleTestSupport.h"
+
+namespace ZV::ZWL {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+namespace bfs = boost::filesystem;
+
+// Counts the inotify events of one kind on a file from the moment it is made.
+class SkinLimitsFileEvents {
+public:
+  SkinLimitsFileEvents(boost::filesystem::path const& file, uint32_t mask)
+      : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (m_watch.get() >= 0) m_added = ::inotify_add_watch(m_watch.get(), file.c_str(), mask) >= 0;
+  }
+  bool watching() const { return m_added; }
+  // The events since the last call.
+  size_t take() {
+    size_t count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(m_watch.get(), buffer, sizeof buffer)) > 0;) count += size_t(got) / sizeof(inotify_event);
+    return count;
+  }
+
+private:
+  FileDescriptor m_watch;
+  bool m_added = false;
+};
+
+class SkinLimitsTest : public ::testing::Test {
+protected:
+  ManagerContainer& container() { return *ManagerContainer::get(); }
+  static UIA::Font::CreateData fontData(std::string const& name, int32_t size, uint32_t style = 0) {
+    return {name, 0, size, style, UIA::getSystemFontEngine().handle()};
+  }
+  // A file of the size that takes no disk space.
+  bfs::path sparseFile(std::string const& relative, off_t size) {
+    bfs::path const file = m_root.write(relative, std::string());
+    EXPECT_EQ(::truncate(file.c_str(), size), 0);
+    return file;
+  }
+  // A grey PNG of the size, a few kilobytes however large.
+  void greyPng(std::string const& relative, int width, int height) {
+    m_root.write(relative, UIA::TestImages::writePng(UIA::TestImages::PngParams(
+                               width, height, PNG_COLOR_TYPE_GRAY, 8, UIA::TestImages::Bytes(size_t(width) * height, 90))));
+  }
+
+  TestSkin::TempFolder m_root;
+  TestSkin::WorkingDirectory m_cwd{m_root.path()};
+  TestSkin::CapturedMessages m_sinks;
+  TestSkin::LibraryOnSkinSearch m_library;
+};
+
+// ---- fonts ----
+
+// A font file of a terabyte (sparse) and files that together pass the skin's bound: refused
+// before a byte is read, with one message each, whatever sizes and styles ask for them.
+TEST_F(SkinLimitsTest, FontFilesPastTheirBoundsAreRefusedOnceAndTakenAsMissing) {
+  sparseFile("skin/fonts/terabyte.ttf", off_t(1) << 40);
+  off_t const nearlyTheFileLimit = off_t(ManagerContainer::sc_maxFontFileBytes) - 1;
+  for (char const* name : {"first.ttf", "second.ttf", "third.ttf"}) sparseFile(std::string("skin/fonts/") + name, nearlyTheFileLimit);
+
+  for (int32_t size : {12, 20}) {
+    for (uint32_t style : {0u, uint32_t(UIA::Font::eBold)}) {
+      EXPECT_EQ(container().getFont(fontData("terabyte.ttf", size, style)), nullptr);
+      EXPECT_NE(container().getFont(fontData("first.ttf", size, style)), nullptr);
+      EXPECT_NE(container().getFont(fontData("second.ttf", size, style)), nullptr);
+      EXPECT_EQ(container().getFont(fontData("third.ttf", size, style)), nullptr);
+    }
+  }
+  EXPECT_THAT(m_sinks.messages(),
+              ElementsAre(AllOf(HasSubstr("\"fonts/terabyte.ttf\""), HasSubstr("limit of 8388608 bytes for a font file")),
+                          AllOf(HasSubstr("\"fonts/third.ttf\""),
+                                HasSubstr("limit of 16777216 bytes for all the skin's font files"))));
+}
+
+// The bytes of a font file are read for its first font; the other sizes and styles read nothing.
+TEST_F(SkinLimitsTest, AFontFileIsReadOnceWhateverSizesAndStylesUseIt) {
+  auto const bytes = UIA::TestFont::read();
+  ASSERT_FALSE(bytes.empty()) << "the build did not make the test font";
+  // A name of its own: the engine keeps a file's bytes for the process under its name.
+  bfs::path const file = m_root.write("skin/fonts/limits-read-once.ttf", bytes);
+  SkinLimitsFileEvents reads(file, IN_ACCESS);
+  ASSERT_TRUE(reads.watching());
+
+  UIA::Font const* first = container().getFont(fontData("limits-read-once.ttf", 20));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getStringWidth("ab", 2), 22);
+  EXPECT_GT(reads.take(), 0u);
+  for (int32_t size : {10, 20, 40})
+    for (uint32_t style : {uint32_t(UIA::Font::eBold), uint32_t(UIA::Font::eItalic)})
+      EXPECT_NE(container().getFont(fontData("limits-read-once.ttf", size, style)), nullptr);
+  EXPECT_EQ(reads.take(), 0u) << "the font file was read again";
+  EXPECT_EQ(container().getFont(fontData("limits-read-once.ttf", 40))->getStringWidth("ab", 2), 44);
+}
+
+// A font size past the bound is refused with a message naming the sheet and the bound: the
+// rule's font keeps the default size, and no glyph of the huge size is ever made.
+TEST_F(SkinLimitsTest, AFontSizePastTheBoundIsRefusedAndTheFontKeepsTheDefaultSize) {
+  auto const bytes = UIA::TestFont::read();
+  ASSERT_FALSE(bytes.empty()) << "the build did not make the test font";
+  m_root.write("skin/fonts/limits-size.ttf", bytes);
+  m_root.write("skin/stylesheets/main.css", "A { font-name: url('limits-size.ttf'); font-size: 20000; }\n"
+                                             "B { font-name: url('limits-size.ttf'); font-size: 128; }\n");
+  StyleSheet sheet(container());
+  ASSERT_TRUE(sheet.load("main.css"));
+  test::ClassWidget a("A"), b("B");
+  Property const* hugeFont = sheet.findProperty(a, properties::font);
+  Property const* largestFont = sheet.findProperty(b, properties::font);
+  ASSERT_TRUE(hugeFont && *hugeFont->get<UIA::Font const*>());
+  ASSERT_TRUE(largestFont && *largestFont->get<UIA::Font const*>());
+  EXPECT_EQ((*hugeFont->get<UIA::Font const*>())->getCharHeight(),
+            container().getFont(fontData("limits-size.ttf", 12))->getCharHeight())
+      << "the default size";
+  EXPECT_EQ((*largestFont->get<UIA::Font const*>())->getCharHeight(),
+            container().getFont(fontData("limits-size.ttf", 128))->getCharHeight());
+  EXPECT_GT((*largestFont->get<UIA::Font const*>())->getCharHeight(), 120);
+  EXPECT_THAT(m_sinks.messages(), ElementsAre(AllOf(HasSubstr("main.css"), HasSubstr("font-size 20000"),
+                                                    HasSubstr("limit of 128 pixels"))));
+  // Asked for directly, a font past the bound has no face, as a file that cannot be loaded.
+  EXPECT_EQ(container().getFont(fontData("limits-size.ttf", 20000))->getCharHeight(), 10);
+}
+
+// ---- pictures ----
+
+// Two rules naming one file with other properties: one decode, each picture with its own borders.
+TEST_F(SkinLimitsTest, APictureFileIsDecodedOnceWhateverPropertiesTheRulesGiveIt) {
+  m_root.write("skin/pictures/once.png", TestPictures::solidPng(8, 8, 0xFF336699));
+  SkinLimitsFileEvents opens(m_root.path() / "skin/pictures/once.png", IN_OPEN);
+  ASSERT_TRUE(opens.watching());
+  UIA::PictureProperties plain, bordered;
+  bordered.setFixedTop(2);
+  bordered.setVertResizable(true);
+
+  UIA::Picture const* first = container().getImage("once.png", plain).resolve(1.0f);
+  UIA::Picture const* second = container().getImage("once.png", bordered).resolve(1.0f);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(opens.take(), 1u) << "the file was read for each rule";
+  EXPECT_EQ(first->getFixedTop(), 0);
+  EXPECT_EQ(second->getFixedTop(), 2);
+  EXPECT_EQ(second->getRow(7)[7], 0xFF336699u);
+}
+
+// A picture of far more pixels than its file has bytes, and pictures that together pass the
+// skin's bound: the one past a bound is not decoded, reported once, and missing for every rule.
+TEST_F(SkinLimitsTest, PicturesPastThePixelBoundsAreRefusedOnceAndTakenAsMissing) {
+  greyPng("skin/pictures/huge.png", 4096, 4096);
+  for (char const* name : {"a.png", "b.png", "c.png"}) greyPng(std::string("skin/pictures/") + name, 2048, 1536);
+  UIA::PictureProperties bordered;
+  bordered.setFixedLeft(3);
+  bordered.setHorzResizable(true);
+
+  for (UIA::PictureProperties const& properties : {UIA::PictureProperties(), bordered}) {
+    EXPECT_EQ(container().getImage("huge.png", properties).resolve(1.0f), nullptr);
+    EXPECT_NE(container().getImage("a.png", {}).resolve(1.0f), nullptr);
+    EXPECT_NE(container().getImage("b.png", {}).resolve(1.0f), nullptr);
+    EXPECT_EQ(container().getImage("c.png", properties).resolve(1.0f), nullptr);
+  }
+  EXPECT_THAT(m_sinks.messages(),
+              ElementsAre(AllOf(HasSubstr("\"pictures/huge.png\""), HasSubstr("limit of 4194304 pixels for a picture")),
+                          AllOf(HasSubstr("\"pictures/c.png\""),
+                                HasSubstr("limit of 8388608 pixels for all the skin's pictures"))));
+}
+
+// A progressive JPEG of many scans is stopped at the bound; its decoder's warnings come as one
+// message naming the file, never on standard error.
+TEST_F(SkinLimitsTest, AJpegOfTooManyScansIsRefusedAndItsWarningsNameTheFile) {
+  UIA::TestImages::JpegParams params;
+  params.width = params.height = 64;
+  params.pixel = {40, 80, 120};
+  params.progressive = true;
+  m_root.write("skin/pictures/scans.jpg",
+               UIA::TestImages::withRepeatedLastScan(UIA::TestImages::writeJpeg(params), ManagerContainer::sc_maxJpegScans));
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(container().getImage("scans.jpg", {}).resolve(1.0f), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(m_sinks.messages(),
+              ElementsAre(AllOf(HasSubstr("\"pictures/scans.jpg\""), HasSubstr("warnings of its decoder")),
+                          AllOf(HasSubstr("\"pictures/scans.jpg\""), HasSubstr("more than 64 scans"))));
+}
+
+} // namespace
+} // namespace ZV::ZWL
