@@ -63,7 +63,7 @@ TEST(DecodeLimits, AProgressiveJpegIsStoppedPastTheScanLimitAndItsWarningsAreKep
   Bytes const manyScans = withRepeatedLastScan(plain, 200);
   ASSERT_GT(manyScans.size(), plain.size());
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   Bytes bytes = manyScans;
   ByteStream stream(bytes);
   Picture picture;
@@ -78,7 +78,7 @@ TEST(DecodeLimits, AProgressiveJpegIsStoppedPastTheScanLimitAndItsWarningsAreKep
   ByteStream unboundedStream(again);
   Picture unbounded;
   EXPECT_TRUE(unbounded.readJPG(unboundedStream, PictureProperties::eVertical, true)) << "without limits it decodes";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the decoder wrote to standard error";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the decoder wrote to standard error";
 }
 
 } // namespace
