@@ -35,18 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageNameCase{"", "", "\"\""},
                       MessageNameCase{"a\0b.css"s, "a\\x00b.css", "\"a\\x00b.css\""},
                       MessageNameCase{"line\r\nbreak\x1b[2J\x7f", "line\\x0d\\x0abreak\\x1b[2J\\x7f",
-                               "\"line\\x0d\\x0abreak\\x1b[2J\\x7f\""},
+                                      "\"line\\x0d\\x0abreak\\x1b[2J\\x7f\""},
                       MessageNameCase{"q\"uote\\d", "q\"uote\\\\d", "\"q\\\"uote\\\\d\""},
                       MessageNameCase{"r\xc3\xa9sum\xc3\xa9", "r\xc3\xa9sum\xc3\xa9", "\"r\xc3\xa9sum\xc3\xa9\""},
                       // The file separator controls, the one-byte CSI as a C1 character and as a
                       // lone byte; U+00A0 and other characters stay.
                       MessageNameCase{"fs\x1c\x1d\x1e\x1f", "fs\\x1c\\x1d\\x1e\\x1f", "\"fs\\x1c\\x1d\\x1e\\x1f\""},
                       MessageNameCase{"c\xc2\x9b""2J\xc2\x80\xc2\xa0", "c\\xc2\\x9b2J\\xc2\\x80\xc2\xa0",
-                               "\"c\\xc2\\x9b2J\\xc2\\x80\xc2\xa0\""},
+                                      "\"c\\xc2\\x9b2J\\xc2\\x80\xc2\xa0\""},
                       MessageNameCase{"lone\x9b""2J\xe2\x82", "lone\\x9b2J\\xe2\\x82", "\"lone\\x9b2J\\xe2\\x82\""},
                       // Cut after sc_quotedNameBytes bytes, with the length of the whole.
                       MessageNameCase{s_long, std::string(sc_quotedNameBytes, 'a') + "... (130 bytes)",
-                               "\"" + std::string(sc_quotedNameBytes, 'a') + "\"... (130 bytes)"},
+                                      "\"" + std::string(sc_quotedNameBytes, 'a') + "\"... (130 bytes)"},
                       // The cut does not split the two bytes of an e with acute accent.
                       MessageNameCase{s_split, std::string(sc_quotedNameBytes - 1, 'a') + "... (129 bytes)",
                                "\"" + std::string(sc_quotedNameBytes - 1, 'a') + "\"... (129 bytes)"}),
