@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "gp/stream/FileStream.h"
+#include "zwl/resource/ResourceName.h"
 
 namespace ZV::ZWL {
 
@@ -142,6 +143,12 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
     }
   }
   return openInFolderByWalk(folder, name, kind);
+}
+
+std::optional<std::string> openResourceFile(int folder, std::string_view name, tResourceFile& file) {
+  file = openInFolder(folder, name, eResourceKind::eFile);
+  if (file.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
+  return std::nullopt;
 }
 
 tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKind kind) {
