@@ -62,15 +62,16 @@ enum class eResourceKind { eFile, eFolder };
 // With openat2 (RESOLVE_BENEATH) where the kernel has it; by the walk below where it has not, or
 // where it refuses a link for leaving the folder (it refuses absolute ones as such).
 tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind);
-// The file of a resource name looked up from the folder, the whole name at once, so that links
-// anywhere on the way are held to that folder; when the name leaves it, the reason for a message
-// (and no file). The one lookup of a sheet's names, through the manager or without it.
-std::optional<std::string> openResourceFile(int folder, std::string_view name, tResourceFile& file);
 // The same step by step: each element opened, not followed, from the folder reached so far; a
 // link's text read from the link itself and walked in turn, an absolute one from the folder on
 // (its path as /proc/self/fd gives it; without /proc an absolute link leaves the folder).
 // Nothing outside the folder is opened at all.
 tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKind kind);
+
+// The file of a resource name looked up from the folder, the whole name at once, so that links
+// anywhere on the way are held to that folder; when the name leaves it, the reason for a message
+// (and no file). The one lookup of a sheet's names, through the manager or without it.
+std::optional<std::string> openResourceFile(int folder, std::string_view name, tResourceFile& file);
 
 // The folder in which the process's descriptors have names, "/proc/self/fd" unless a test
 // points it elsewhere (at a folder naming none, to stand for a system without /proc). Set it
