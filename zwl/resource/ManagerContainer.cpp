@@ -122,9 +122,7 @@ std::optional<std::string> ManagerContainer::locate(std::string const& name, eRe
   tResourceFile const folder = openInFolder(skinFolder.get(), s_pResTypePath[type], eResourceKind::eFolder);
   if (folder.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
   if (folder.where != tResourceFile::eInside) return std::nullopt;
-  file = openInFolder(folder.fd.get(), name, eResourceKind::eFile);
-  if (file.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
-  return std::nullopt;
+  return openResourceFile(folder.fd.get(), name, file);
 }
 
 std::optional<std::string> ManagerContainer::whyResourceIsRefused(std::string const& name, eResourceType type) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "gp/stream/FileStream.h"
+#include "zwl/resource/ResourceName.h"
 
 namespace ZV::ZWL {
 
@@ -27,8 +28,8 @@ constexpr int kMaxLinks = 40;
 // few enough that names in a sheet that all pass long links cost little each.
 constexpr int kMaxSteps = 256;
 
-// Opened so that nothing blocks: a named pipe without a writer opens at once, a terminal does not
-// become the controlling one.
+// Opened so that nothing blocks: a file under another's lease is refused (EWOULDBLOCK), not
+// waited for.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // The elements of the path, without empty and "." ones.
@@ -43,10 +44,18 @@ std::vector<std::string> elementsOf(std::string_view path) {
   return elements;
 }
 
+std::string& descriptorFolder() {
+  static std::string s_folder = "/proc/self/fd";
+  return s_folder;
+}
+
+// The name of an open descriptor, through which the file it holds can be opened anew.
+std::string descriptorName(int descriptor) { return descriptorFolder() + "/" + std::to_string(descriptor); }
+
 // The path of the folder as the kernel knows it (links resolved); none without /proc.
 std::optional<std::string> pathOfFolder(int folder) {
   std::string path(PATH_MAX, '\0');
-  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  const std::string link = descriptorName(folder);
   const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
   if (length <= 0 || size_t(length) >= path.size() || path.front() != '/') return std::nullopt;
   path.resize(size_t(length));
@@ -76,15 +85,14 @@ std::optional<std::string> linkText(int link) {
 // The file that `entry` (an O_PATH descriptor) holds, opened for reading when it is a regular
 // file. The type is learnt from the O_PATH descriptor, which opens nothing, so that a device is
 // never opened (its driver's open code would run); the reading descriptor is opened from the
-// very same file through /proc/self/fd. Without /proc the name is opened again, not followed, and
-// kept only when it is still the file checked.
-tResourceFile readableRegularFile(FileDescriptor entry, int folder, char const* name) {
+// very same file through its descriptor's name. Without /proc there is no such name, and the
+// file counts as missing: opening its name in the folder instead would open whatever the name
+// leads to by then.
+tResourceFile readableRegularFile(FileDescriptor entry) {
   struct stat checked {};
   if (::fstat(entry.get(), &checked) != 0 || S_ISDIR(checked.st_mode)) return {};
   if (!S_ISREG(checked.st_mode)) return {tResourceFile::eNotAFile, {}};
-  const std::string reopen = "/proc/self/fd/" + std::to_string(entry.get());
-  FileDescriptor file(::open(reopen.c_str(), kReadFlags));
-  if (!file && errno == ENOENT) file = FileDescriptor(::openat(folder, name, kReadFlags | O_NOFOLLOW));
+  FileDescriptor file(::open(descriptorName(entry.get()).c_str(), kReadFlags));
   struct stat opened {};
   if (!file || ::fstat(file.get(), &opened) != 0) return {};
   if (opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino) return {};
@@ -123,7 +131,7 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
       if (fd >= 0) {
         FileDescriptor opened(fd);
         return kind == eResourceKind::eFolder ? tResourceFile{tResourceFile::eInside, std::move(opened)}
-                                              : readableRegularFile(std::move(opened), folder, path.c_str());
+                                              : readableRegularFile(std::move(opened));
       }
       const int error = errno;
       if (error == EAGAIN || error == EINTR) continue;
@@ -135,6 +143,12 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
     }
   }
   return openInFolderByWalk(folder, name, kind);
+}
+
+std::optional<std::string> openResourceFile(int folder, std::string_view name, tResourceFile& file) {
+  file = openInFolder(folder, name, eResourceKind::eFile);
+  if (file.where == tResourceFile::eOutside) return resourceNameLeavesFolder(name);
+  return std::nullopt;
 }
 
 tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKind kind) {
@@ -176,7 +190,7 @@ tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKin
       continue;
     }
     if (!last || kind == eResourceKind::eFolder) return {};
-    return readableRegularFile(std::move(entry), here(), element.c_str());
+    return readableRegularFile(std::move(entry));
   }
   // The name ended on a folder.
   if (kind == eResourceKind::eFile) return {};
@@ -184,6 +198,8 @@ tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKin
   FileDescriptor same(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   return same ? tResourceFile{tResourceFile::eInside, std::move(same)} : tResourceFile{};
 }
+
+void setDescriptorFolder(std::string folder) { descriptorFolder() = std::move(folder); }
 
 std::shared_ptr<GP::Stream> readingStream(tResourceFile&& file, boost::filesystem::path const& path) {
   if (!file.fd) return nullptr;

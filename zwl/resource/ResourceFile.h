@@ -5,10 +5,15 @@
 // changed meanwhile (a folder swapped for a link). Links that stay inside are followed, absolute
 // ones too when their text leads through the folder's own path; a link that passes above the
 // folder leaves it, even to come back. Only regular files are opened for reading, and nothing
-// blocks: a named pipe, a socket or a device counts as no file. The kind is checked on a
-// descriptor that opens nothing (O_PATH), and only the file checked is then opened for reading,
-// so a device's driver never sees an open. Any thread.
+// blocks: a named pipe, a socket or a device counts as no file, and a file that another process
+// holds a lease on is not waited for. The kind is checked on a descriptor that opens nothing
+// (O_PATH), and only the file checked is then opened for reading, through /proc/self/fd, so a
+// device's driver never sees an open. Without /proc no file can be opened that way, and none is
+// opened by its name instead (a folder on the way may have been swapped for a link out): every
+// file counts as missing. Any thread.
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -62,6 +67,16 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
 // (its path as /proc/self/fd gives it; without /proc an absolute link leaves the folder).
 // Nothing outside the folder is opened at all.
 tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKind kind);
+
+// The file of a resource name looked up from the folder, the whole name at once, so that links
+// anywhere on the way are held to that folder; when the name leaves it, the reason for a message
+// (and no file). The one lookup of a sheet's names, through the manager or without it.
+std::optional<std::string> openResourceFile(int folder, std::string_view name, tResourceFile& file);
+
+// The folder in which the process's descriptors have names, "/proc/self/fd" unless a test
+// points it elsewhere (at a folder naming none, to stand for a system without /proc). Set it
+// only while no lookup runs.
+void setDescriptorFolder(std::string folder);
 
 // A stream over a file found inside (kind eFile); `path` is the name the stream's storage reports.
 // Null when the file is not open.

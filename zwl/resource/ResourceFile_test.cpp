@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -10,6 +12,7 @@
 #include <boost/filesystem.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -127,30 +130,96 @@ TEST_P(ResourceFileTest, FoldersAreFoundTheSameWay) {
   }
 }
 
+// The opens of one file, as inotify reports them.
+class OpensOfFile {
+public:
+  explicit OpensOfFile(bfs::path const& file) : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_TRUE(m_watch);
+    EXPECT_GE(::inotify_add_watch(m_watch.get(), file.c_str(), IN_OPEN), 0);
+  }
+  // The opens since the last call.
+  size_t seen() const {
+    char events[4096];
+    ssize_t const got = ::read(m_watch.get(), events, sizeof events);
+    return got > 0 ? size_t(got) / sizeof(inotify_event) : 0;
+  }
+
+private:
+  FileDescriptor m_watch;
+};
+
 // A device node in the skin (the numbers of /dev/zero) is found and refused without ever being
 // opened for reading: inotify reports every such open of the node, and none of a lookup's.
 TEST_P(ResourceFileTest, ADeviceIsRefusedWithoutBeingOpenedForReading) {
   bfs::path const device = m_root.path() / "skin/zero.css";
   if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) != 0)
     GTEST_SKIP() << "mknod is not permitted here (it needs CAP_MKNOD)";
-  FileDescriptor const watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  ASSERT_TRUE(watch);
-  ASSERT_GE(::inotify_add_watch(watch.get(), device.c_str(), IN_OPEN), 0);
-  auto opensSeen = [&] {
-    char events[4096];
-    ssize_t const got = ::read(watch.get(), events, sizeof events);
-    return got > 0 ? size_t(got) / sizeof(inotify_event) : 0;
-  };
+  OpensOfFile const opens(device);
 
   for (char const* name : {"zero.css", "./sub/../zero.css"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(open("skin", name, eResourceKind::eFile).where, tResourceFile::eNotAFile);
   }
-  EXPECT_EQ(opensSeen(), 0u) << "the device was opened";
+  EXPECT_EQ(opens.seen(), 0u) << "the device was opened";
 
   FileDescriptor const direct(::open(device.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(direct);
-  EXPECT_EQ(opensSeen(), 1u) << "inotify does not report opens of the node here";
+  EXPECT_EQ(opens.seen(), 1u) << "inotify does not report opens of the node here";
+}
+
+// The same for a named pipe, which any user may make: its kind is known before anything opens it.
+TEST_P(ResourceFileTest, ANamedPipeIsRefusedWithoutBeingOpened) {
+  OpensOfFile const opens(m_root.path() / "skin/pipe.css");
+  EXPECT_EQ(open("skin", "pipe.css", eResourceKind::eFile).where, tResourceFile::eNotAFile);
+  EXPECT_EQ(opens.seen(), 0u) << "the pipe was opened";
+}
+
+// A file that another holder has a lease on is not waited for (the kernel would hold the open
+// until the lease is given up, 45 seconds by default): it counts as missing at once.
+TEST_P(ResourceFileTest, AFileUnderALeaseIsNotWaitedFor) {
+  bfs::path const file = m_root.write("skin/leased.css", "leased");
+  FileDescriptor const holder(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(holder);
+  // The lease's holder is told of the open that breaks it by SIGIO, which would end the program.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGIO, &ignore, &previous), 0);
+  if (::fcntl(holder.get(), F_SETLEASE, F_WRLCK) != 0) {
+    ::sigaction(SIGIO, &previous, nullptr);
+    GTEST_SKIP() << "no leases on this file system";
+  }
+  std::future<tResourceFile::eWhere> found =
+      std::async(std::launch::async, [&] { return open("skin", "leased.css", eResourceKind::eFile).where; });
+  bool const returned = found.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  ::fcntl(holder.get(), F_SETLEASE, F_UNLCK);
+  EXPECT_TRUE(returned) << "the lookup waited for the lease";
+  EXPECT_EQ(found.get(), tResourceFile::eMissing);
+  ::sigaction(SIGIO, &previous, nullptr);
+  EXPECT_EQ(open("skin", "leased.css", eResourceKind::eFile).where, tResourceFile::eInside) << "once given up";
+}
+
+// Without /proc (its descriptor folder pointed at one naming no descriptor) nothing can be opened
+// from the descriptor whose kind was checked, and nothing is opened by its name instead: every
+// file is missing. Folders are found as before; an absolute link leaves the folder.
+TEST_P(ResourceFileTest, WithoutProcEveryFileIsMissingAndNoneIsOpenedByItsName) {
+  bfs::create_directory(m_root.path() / "no-descriptors");
+  setDescriptorFolder((m_root.path() / "no-descriptors").string());
+  struct Restore {
+    ~Restore() { setDescriptorFolder("/proc/self/fd"); }
+  } const restore;
+  const std::pair<char const*, tResourceFile::eWhere> files[] = {
+      {"a.css", tResourceFile::eMissing},        {"./sub//b.css", tResourceFile::eMissing},
+      {"alias.css", tResourceFile::eMissing},    {"sub-alias/b.css", tResourceFile::eMissing},
+      {"absolute.css", tResourceFile::eOutside}, {"sibling.css", tResourceFile::eOutside},
+      {"pipe.css", tResourceFile::eNotAFile},
+  };
+  for (auto const& [name, where] : files) {
+    SCOPED_TRACE(name);
+    tResourceFile const found = open("skin", name, eResourceKind::eFile);
+    EXPECT_EQ(found.where, where);
+    EXPECT_FALSE(found.fd);
+  }
+  EXPECT_EQ(open("skin", "sub-alias", eResourceKind::eFolder).where, tResourceFile::eInside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ResourceFileTest, ::testing::Bool(),

@@ -1,6 +1,7 @@
 #include "zwl/style/MessageText.h"
 
 #include <fmt/format.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 
@@ -15,26 +16,26 @@ bool isControl(unsigned char byte)
     return byte < 0x20 || byte == 0x7F;
 }
 
-// The length of the UTF-8 character that starts the text, or 0 when the text does not start with
-// one (a stray continuation byte, a lead byte without its continuation bytes, an invalid lead).
+// The length of the well-formed UTF-8 character that starts the text (Unicode's definition: no
+// overlong form, no surrogate, nothing past U+10FFFF), or 0 when the text does not start with one
+// (a stray continuation byte, a lead byte without its continuation bytes, an invalid lead).
 std::size_t characterLength(std::string_view text)
 {
-    auto const lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    if (lead < 0x80)
-        length = 1;
-    else if (lead >= 0xC2 && lead < 0xE0)
-        length = 2;
-    else if (lead >= 0xE0 && lead < 0xF0)
-        length = 3;
-    else if (lead >= 0xF0 && lead < 0xF5)
-        length = 4;
-    if (length == 0 || length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return 0;
-    return length;
+    utf8proc_int32_t codePoint = 0;
+    utf8proc_ssize_t const length = utf8proc_iterate(reinterpret_cast<utf8proc_uint8_t const*>(text.data()),
+                                                     static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+// Where a cut before `at` falls when it moves back to the start of the character that holds the
+// byte at `at`: a cut never splits a character. `at` itself when no character holds that byte
+// (a character is at most 4 bytes long).
+std::size_t startOfCharacterAt(std::string_view text, std::size_t at)
+{
+    for (std::size_t back = 1; back < 4 && back <= at; ++back)
+        if (characterLength(text.substr(at - back)) > back)
+            return at - back;
+    return at;
 }
 
 // Controls as "\xHH", and the given characters preceded by '\'. The C1 controls (U+0080 to
@@ -64,10 +65,7 @@ void appendEscaped(std::string& out, std::string_view text, std::string_view pre
 
 std::string cutName(std::string_view name, char quote)
 {
-    // The cut moves back to the start of a UTF-8 character, so that none is split.
-    std::size_t end = std::min(name.size(), sc_quotedNameBytes);
-    while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
+    std::size_t const end = startOfCharacterAt(name, std::min(name.size(), sc_quotedNameBytes));
     std::string text(quote ? 1 : 0, quote);
     appendEscaped(text, name.substr(0, end), quote ? "\\\"" : "\\");
     if (quote)
@@ -95,10 +93,15 @@ std::string boundMessage(std::string_view message, std::size_t maxBytes)
     if (message.size() <= maxBytes) {
         appendEscaped(bounded, message, {});
     } else {
+        // Neither cut splits a character: the beginning ends before the one the cut falls in,
+        // the end starts after it.
         std::size_t const half = maxBytes / 2;
-        appendEscaped(bounded, message.substr(0, half), {});
+        appendEscaped(bounded, message.substr(0, startOfCharacterAt(message, half)), {});
         bounded += " ... ";
-        appendEscaped(bounded, message.substr(message.size() - half), {});
+        std::size_t tail = message.size() - half;
+        if (std::size_t const start = startOfCharacterAt(message, tail); start < tail)
+            tail = start + characterLength(message.substr(start));
+        appendEscaped(bounded, message.substr(tail), {});
     }
     return bounded;
 }

@@ -82,6 +82,39 @@ TEST_P(SkinImportsTest, ALoadLooksUpABoundedNumberOfImports)
     EXPECT_EQ(messagesWith("import"), 1u);
 }
 
+// An import through a link is read when the link stays inside the importing sheet's folder,
+// wherever in it the link lies, and refused when it passes above that folder, even to come back:
+// the same through the manager and without one.
+TEST_P(SkinImportsTest, ImportsThroughLinksAreHeldToTheImportingSheetsFolder)
+{
+    bfs::path const sheets = m_root.path() / "skin/stylesheets";
+    m_root.write("skin/stylesheets/x.css", "A { n: 1; }\n");
+    m_root.write("skin/outside.css", "A { n: 2; }\n");
+    bfs::create_directories(sheets / "sub/deep");
+    bfs::create_symlink("../x.css", sheets / "sub/up.css");
+    bfs::create_symlink("../../x.css", sheets / "sub/deep/up.css");
+    bfs::create_symlink(sheets / "x.css", sheets / "sub/absolute.css");
+    bfs::create_directory_symlink("sub", sheets / "sub-alias");
+    bfs::create_symlink("../../outside.css", sheets / "sub/out.css");
+    bfs::create_symlink("../../stylesheets/x.css", sheets / "sub/round-trip.css");
+    struct Case {
+        char const* name;
+        bool read;
+    };
+    Case const cases[] = {
+        {"sub/up.css", true},       {"sub/deep/up.css", true},        {"sub-alias/up.css", true},
+        {"sub/absolute.css", true}, {"sub/out.css", false},            {"sub/round-trip.css", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t const refusals = messagesWith("resource name leaves its folder");
+        std::size_t rulesA = 0;
+        parseMain(std::string("@import url('") + c.name + "');\n", rulesA);
+        EXPECT_EQ(rulesA, c.read ? 1u : 0u);
+        EXPECT_EQ(messagesWith("resource name leaves its folder") - refusals, c.read ? 0u : 1u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, SkinImportsTest, ::testing::Bool(),
                          [](auto const& info) { return info.param ? "ThroughTheManager" : "WithoutAManager"; });
 

@@ -180,22 +180,23 @@ void StyleParser2::processImport(std::uint32_t line, std::string const& name)
     } else {
         filePath = importingFile.parent_path() / name;
         tried = filePath.string();
-        // Beside the importing file, links followed, as in a skin folder: in the folder that file
-        // was read from, held open since, or (for a sheet not read from a file) the folder of its
-        // name. The imported sheet's own imports are looked up from the folder its name leads to.
+        // Beside the importing file, links followed, as in a skin folder: the whole name looked up
+        // from the folder that file was read from, held open since, or (for a sheet not read from
+        // a file) the folder of its name. The imported sheet's own imports are looked up from the
+        // folder its name leads to; a sheet whose folder is not found (swapped for a link out
+        // meanwhile) is not read, since its imports would have no folder to be looked up from.
         if (!m_currentFolder)
             m_currentFolder = openFolder(importingFile.has_parent_path() ? importingFile.parent_path() : fs::path("."));
-        fs::path const relative(name);
-        tResourceFile folder = !m_currentFolder ? tResourceFile()
-            : relative.has_parent_path()
-            ? openInFolder(m_currentFolder.get(), relative.parent_path().string(), eResourceKind::eFolder)
-            : openInFolder(m_currentFolder.get(), ".", eResourceKind::eFolder);
-        tResourceFile found = folder.fd ? openInFolder(folder.fd.get(), relative.filename().string(), eResourceKind::eFile)
-                                        : std::move(folder);
-        if (found.where == tResourceFile::eOutside)
-            refusal = resourceNameLeavesFolder(name);
-        stream = readingStream(std::move(found), filePath);
-        importedFolder = std::move(folder.fd);
+        if (m_currentFolder) {
+            tResourceFile found;
+            if (auto why = openResourceFile(m_currentFolder.get(), name, found))
+                refusal = *why;
+            fs::path const folderOfName = fs::path(name).parent_path();
+            importedFolder = openInFolder(m_currentFolder.get(), folderOfName.empty() ? "." : folderOfName.string(),
+                                          eResourceKind::eFolder).fd;
+            if (importedFolder)
+                stream = readingStream(std::move(found), filePath);
+        }
     }
     if (!refusal.empty()) {
         addErrorMessage(importingName, line, parserError(line, "refused import of stylesheet " + nameInMessage(name) + ": " + refusal));

@@ -1,9 +1,10 @@
 // A notification port's run-loop source and the bus watch: a destroyed port's source leaves its
-// loop and is never taken for another port's, and the watch ends with the last notification
-// that its loop serves.
+// loop and is never taken for another port's, the watch ends with the last notification that its
+// loop serves, and each delivery calls only the notifications it brings services to.
 
 #include "platform/iokit/IOKitLib.h"
 #include "platform/iokit/sim/SimBusTesting.h"
+#include "platform/iokit/sim/StandardDevice.h"
 
 #include "platform/foundation/runloop/CFRunLoop.h"
 
@@ -94,6 +95,68 @@ TEST_F(NotificationPortTest, ReleasingTheLastIteratorClosesTheBusWatch)
     EXPECT_TRUE(watching()) << "a notification is left";
     IOObjectRelease(second);
     EXPECT_FALSE(watching()) << "the port lives on, but no notification";
+    IONotificationPortDestroy(port);
+}
+
+// A port holding a first-match and a termination notification, as a watching discovery's does:
+// plugging calls the first-match callback once, and the unplugging that follows calls only the
+// termination callback, however the callbacks treat their iterators.
+TEST_F(NotificationPortTest, EachDeliveryCallsOnlyTheNotificationsItBringsServicesTo)
+{
+    struct Calls {
+        int count = 0;
+        int services = 0;
+    };
+    IOServiceMatchingCallback const count = [](void* refcon, io_iterator_t iterator) {
+        auto& calls = *static_cast<Calls*>(refcon);
+        ++calls.count;
+        while (io_service_t service = IOIteratorNext(iterator)) {
+            ++calls.services;
+            IOObjectRelease(service);
+        }
+    };
+    IONotificationPortRef port = makePort();
+    addToMainLoop(port);
+    Calls matched, terminated;
+    io_iterator_t first = 0, termination = 0;
+    ASSERT_EQ(IOServiceAddMatchingNotification(port, kIOFirstMatchNotification, IOServiceMatching("IOUSBDevice"), count,
+                                               &matched, &first),
+              kIOReturnSuccess);
+    ASSERT_EQ(IOServiceAddMatchingNotification(port, kIOTerminatedNotification, IOServiceMatching("IOUSBDevice"), count,
+                                               &terminated, &termination),
+              kIOReturnSuccess);
+    ASSERT_EQ(IOIteratorNext(first), 0u) << "the bus is empty";
+    turn();
+    ASSERT_TRUE(watching());
+
+    auto const device = sim::makeStandardDevice({0x1234, 0x5670, 1});
+    struct Step {
+        char const* what;
+        bool plug;
+        int matchedCalls;
+        int terminatedCalls;
+    };
+    Step const steps[] = {
+        {"plug", true, 1, 0},
+        {"unplug", false, 1, 1},
+        {"plug again", true, 2, 1},
+        {"unplug again", false, 2, 2},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.plug)
+            device->plug();
+        else
+            device->unplug();
+        for (int i = 0; i < 3; ++i)
+            turn(); // the watch's report, then the port's source it signals
+        EXPECT_EQ(matched.count, step.matchedCalls);
+        EXPECT_EQ(terminated.count, step.terminatedCalls);
+    }
+    EXPECT_EQ(matched.services, 2);
+    EXPECT_EQ(terminated.services, 2);
+    IOObjectRelease(first);
+    IOObjectRelease(termination);
     IONotificationPortDestroy(port);
 }
 
