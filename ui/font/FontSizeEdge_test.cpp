@@ -1,5 +1,6 @@
 // The largest font size, at its edge: a font of Font::kMaxSize pixels has its face, at every
-// backing scale up to 4; one pixel larger has none, as a file that cannot be loaded.
+// backing scale up to 4; one pixel larger has none, as a file that cannot be loaded, and neither
+// has a scale that asks for one pixel more than 4 x Font::kMaxSize.
 #include "ui/font/Font.h"
 
 #include <ostream>
@@ -32,8 +33,10 @@ TEST_P(FontSizeEdge, TheSizePastTheBoundHasNoFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FontSizeEdge,
-                         ::testing::Values(FontSizeEdgeCase{128, 1.0f, 64}, FontSizeEdgeCase{128, 4.0f, 256},
-                                           FontSizeEdgeCase{129, 1.0f, 0}),
+                         ::testing::Values(FontSizeEdgeCase{128, 1.0f, 64}, FontSizeEdgeCase{129, 1.0f, 0},
+                                           // The glyphs of a scale are made up to 4 x 128 pixels.
+                                           FontSizeEdgeCase{128, 4.0f, 256},
+                                           FontSizeEdgeCase{128, 4.0f + 1.0f / 128, 0}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
