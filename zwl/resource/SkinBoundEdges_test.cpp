@@ -210,11 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {{2048, 2048, false}, {2048, 2047, false}, {2049, 1, false}},
                         "would pass the limit of 8388608 pixels for all the skin's pictures (2049 pixels after "
                         "8386560)"},
-        PictureEdgeCase{"a picture and its copy of 8,388,608 pixels together",
-                        {{2048, 2048, false}, {2048, 2048, true}},
+        // A picture under other properties is a copy of its pixels, counted like a decode.
+        PictureEdgeCase{"pictures and a copy of 8,388,608 pixels together",
+                        {{2048, 2048, false}, {2048, 2047, false}, {32, 32, false}, {32, 32, true}},
                         nullptr},
-        PictureEdgeCase{"a picture and its copy of one pixel more together",
-                        {{1, 1, false}, {2048, 2048, false}, {2048, 2048, true}},
+        PictureEdgeCase{"pictures and a copy of one pixel more together",
+                        {{2048, 2048, false}, {2048, 2047, false}, {1, 1, false}, {32, 32, false}, {32, 32, true}},
                         "with other properties would pass the limit of 8388608 pixels for all the skin's pictures"}),
     [](auto const& info) { return std::to_string(info.index); });
 
