@@ -154,7 +154,7 @@ public:
     // The constant's value, or integer 0 without unit (and an error) when it is not defined.
     tPropertyValue getConstValue(std::string const& name, std::uint32_t line);
     // The symbol of a name the sheet uses (text read at the line). A name this load has not used
-    // yet counts against sc_maxNames and the byte budget; the one past either is an error, stops
+    // yet (other than the empty one) counts against sc_maxNames and the byte budget; the one past either is an error, stops
     // reading and gives the empty symbol.
     zv::symbol nameSymbol(std::string const& text, std::uint32_t line);
     // Files the message under the current file's name.
