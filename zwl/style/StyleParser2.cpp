@@ -329,13 +329,18 @@ StyleParser2::tPropertyValue StyleParser2::getConstValue(std::string const& name
     return {std::int32_t(0), Property::eNumber};
 }
 
+std::size_t StyleParser2::nameBytes(std::string_view name)
+{
+    return sc_nodeBytes + sizeof(zv::symbol::symbol_data) + name.size();
+}
+
 zv::symbol StyleParser2::nameSymbol(std::string const& text, std::uint32_t line)
 {
-    if (m_names.count(text))
+    if (text.empty() || m_names.count(text))
         return zv::symbol(text);
     if (m_stopped)
         return zv::symbol();
-    std::size_t const bytes = sc_nodeBytes + sizeof(zv::symbol::symbol_data) + text.size();
+    std::size_t const bytes = nameBytes(text);
     if (m_names.size() >= sc_maxNames || bytes > sc_maxLoadBytes - m_heldBytes) {
         addErrorMessage(line, parserError(line, fmt::format("more than {} names or {} bytes in the stylesheet at name "
                                                             "{}: the rest of it is not read",

@@ -103,13 +103,16 @@ public:
     static constexpr std::size_t sc_maxLoadBytes = 16 * 1024 * 1024;
     // Distinct names (classes, styles, ids, attributes, properties) one load may use: names stay
     // in the process's symbol table for good, and its fixed number of buckets makes lookups
-    // slow as it fills. The name past this bound stops reading, with an error.
+    // slow as it fills. The name past this bound stops reading, with an error. The empty name
+    // (a selector's "*", or no style or id) is always in the table, and is no name of the load.
     static constexpr std::size_t sc_maxNames = 8192;
 
     // Bytes that one stored copy of the selector holds.
     static std::size_t selectorBytes(Selector const& selector);
     // Bytes that one stored copy of the value holds.
     static std::size_t valueBytes(Property::tValue const& value);
+    // Bytes that a name new to this load adds to the symbol table.
+    static std::size_t nameBytes(std::string_view name);
     // Bytes that taking a rule over stores: one pair for each selector and each declaration or
     // value made for the rule (at most five), each holding copies of both.
     static std::size_t ruleBytes(std::size_t selectors, std::size_t selectorBytes, std::size_t declarations,
@@ -151,7 +154,7 @@ public:
     // The constant's value, or integer 0 without unit (and an error) when it is not defined.
     tPropertyValue getConstValue(std::string const& name, std::uint32_t line);
     // The symbol of a name the sheet uses (text read at the line). A name this load has not used
-    // yet counts against sc_maxNames and the byte budget; the one past either is an error, stops
+    // yet (other than the empty one) counts against sc_maxNames and the byte budget; the one past either is an error, stops
     // reading and gives the empty symbol.
     zv::symbol nameSymbol(std::string const& text, std::uint32_t line);
     // Files the message under the current file's name.

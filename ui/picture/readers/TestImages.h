@@ -73,6 +73,7 @@ struct JpegParams {
   int quality = 100;
   bool pattern = false;           // vary the pixel by position, so that the scan data is long
   bool progressive = false;       // the library's simple progression script
+  std::vector<jpeg_scan_info> scanScript;  // else, when not empty, this progression script
 };
 
 inline Bytes writeJpeg(const JpegParams& params) {
@@ -92,6 +93,10 @@ inline Bytes writeJpeg(const JpegParams& params) {
   jpeg_set_quality(&cinfo, params.quality, TRUE);
   if (params.stored == JCS_CMYK) cinfo.write_Adobe_marker = params.adobeMarker;
   if (params.progressive) jpeg_simple_progression(&cinfo);
+  if (!params.scanScript.empty()) {
+    cinfo.scan_info = params.scanScript.data();
+    cinfo.num_scans = int(params.scanScript.size());
+  }
   jpeg_start_compress(&cinfo, TRUE);
   for (const Bytes& m : params.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
   Bytes row;
