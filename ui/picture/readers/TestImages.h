@@ -73,6 +73,7 @@ struct JpegParams {
   int quality = 100;
   bool pattern = false;           // vary the pixel by position, so that the scan data is long
   bool progressive = false;       // the library's simple progression script
+  bool arithmetic = false;        // arithmetic coding in place of Huffman coding
 };
 
 inline Bytes writeJpeg(const JpegParams& params) {
@@ -92,6 +93,7 @@ inline Bytes writeJpeg(const JpegParams& params) {
   jpeg_set_quality(&cinfo, params.quality, TRUE);
   if (params.stored == JCS_CMYK) cinfo.write_Adobe_marker = params.adobeMarker;
   if (params.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.arith_code = params.arithmetic;
   jpeg_start_compress(&cinfo, TRUE);
   for (const Bytes& m : params.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
   Bytes row;
