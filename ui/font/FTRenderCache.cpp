@@ -6,8 +6,42 @@
 #include <new>
 
 #include FT_BITMAP_H
+#include FT_MODULE_H
+
+#include "ui/font/SfntSignature.h"
 
 namespace ZV::UIA::DETAIL {
+
+namespace {
+
+// Face 0 of the bytes, opened only by the FreeType driver of their sfnt signature (a collection
+// holds TrueType or CFF faces); no other driver ever sees them. Null for bytes of no signature.
+FT_Face openSfntFace(FT_Library library, const std::vector<uint8_t>& bytes) {
+  const char* drivers[2] = {};
+  switch (sfntKind(bytes.data(), bytes.size())) {
+  case eSfntKind::eNone: return nullptr;
+  case eSfntKind::eTrueType: drivers[0] = "truetype"; break;
+  case eSfntKind::eOpenType: drivers[0] = "cff"; break;
+  case eSfntKind::eCollection:
+    drivers[0] = "truetype";
+    drivers[1] = "cff";
+    break;
+  }
+  for (const char* name : drivers) {
+    FT_Module driver = name ? FT_Get_Module(library, name) : nullptr;
+    if (!driver) continue;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_MEMORY | FT_OPEN_DRIVER;
+    args.memory_base = bytes.data();
+    args.memory_size = FT_Long(bytes.size());
+    args.driver = driver;
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, 0, &face) == 0) return face;
+  }
+  return nullptr;
+}
+
+} // namespace
 
 FTLibrary::FTLibrary() {
   if (FT_Init_FreeType(&library) != 0) throw std::bad_alloc();
@@ -22,10 +56,8 @@ std::shared_ptr<FTRenderCache> FTRenderCache::create(std::shared_ptr<FTLibrary> 
   std::shared_ptr<FTRenderCache> cache(new FTRenderCache);
   cache->m_library = std::move(library);
   cache->m_bytes = std::move(bytes);
-  if (FT_New_Memory_Face(cache->m_library->library, cache->m_bytes->data(), FT_Long(cache->m_bytes->size()), 0, &cache->m_face) != 0) {
-    cache->m_face = nullptr;
-    return nullptr;
-  }
+  cache->m_face = openSfntFace(cache->m_library->library, *cache->m_bytes);
+  if (!cache->m_face) return nullptr;
   FT_Face face = cache->m_face;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return nullptr;

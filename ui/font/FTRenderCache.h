@@ -45,9 +45,10 @@ public:
   // render and keep than a window can show.
   static constexpr int32_t kMaxPixelSize = 512;
 
-  // A face over bytes (face 0) with its Unicode map at px pixels; null when FreeType refuses
-  // the data, it has no Unicode map, it is not a scalable font (bitmap-only faces have no
-  // design units to take metrics from), or px is not within 1 to kMaxPixelSize.
+  // A face over bytes (face 0) with its Unicode map at px pixels; null when the bytes are no
+  // TrueType or OpenType font (see SfntSignature.h), FreeType refuses them, it has no Unicode
+  // map, it is not a scalable font (bitmap-only faces have no design units to take metrics
+  // from), or px is not within 1 to kMaxPixelSize.
   static std::shared_ptr<FTRenderCache> create(std::shared_ptr<FTLibrary> library, FontBytes bytes, int32_t px, bool hinted);
   ~FTRenderCache();
   FTRenderCache(const FTRenderCache&) = delete;

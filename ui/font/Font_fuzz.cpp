@@ -1,5 +1,6 @@
 // libFuzzer target: loading a font file and measuring and drawing text with it must never
-// crash or touch memory out of bounds, whatever the file holds.
+// crash or touch memory out of bounds, whatever the file holds. The font loads as the program's
+// fonts do: bytes without a TrueType or OpenType signature never reach FreeType.
 #include <cstdint>
 #include <vector>
 

@@ -15,6 +15,7 @@
 #include "gp/stream/ResourceStream.h"
 #include "platform/foundation/bundle/Bundle.h"
 #include "ui/font/FontEngine.h"
+#include "ui/font/SfntSignature.h"
 #include "ui/picture/Picture.h"
 #include "ui/resource/HiDPI.h"
 #include "zwl/Core/Lib.h"
@@ -205,6 +206,11 @@ std::optional<std::string> ManagerContainer::whyFontFileIsRefused(std::string co
   if (size > sc_maxFontBytes - m_fontBytes)
     return fmt::format("would pass the limit of {} bytes for all the skin's font files ({} bytes after {})",
                        sc_maxFontBytes, size, m_fontBytes);
+  uint8_t signature[4] = {};
+  const unsigned long got = storage->read(signature, sizeof signature);
+  storage->seek64(0, GP::IStorage::eSeekBegin);
+  if (UIA::sfntKind(signature, got) == UIA::eSfntKind::eNone)
+    return std::string("is no TrueType or OpenType font (it does not begin with an sfnt signature)");
   m_fontBytes += std::max(size, 0ll);
   m_fontFiles.insert(name);
   return std::nullopt;

@@ -127,7 +127,8 @@ private:
   // cannot be decoded (it is tried again next time); holding null when it passes a bound (it
   // stays refused).
   tDecoded* decodedPicture(std::string const& url, float scale);
-  // Why the font file may not be read, or none; counts an accepted file's bytes once.
+  // Why the font file may not be read (past a bound, or no TrueType or OpenType font), or none;
+  // counts an accepted file's bytes once.
   std::optional<std::string> whyFontFileIsRefused(std::string const& name, GP::Stream& stream);
   // The quoted name of a file of the type in the skin in use, for messages.
   std::string fileInMessage(eResourceType type, std::string const& name) const;

@@ -65,6 +65,12 @@ protected:
     EXPECT_EQ(::truncate(file.c_str(), size), 0);
     return file;
   }
+  // A sparse font file of the size: the TrueType signature, then zeros.
+  bfs::path sparseFontFile(std::string const& relative, off_t size) {
+    bfs::path const file = m_root.write(relative, std::string("\0\1\0\0", 4));
+    EXPECT_EQ(::truncate(file.c_str(), size), 0);
+    return file;
+  }
   // A grey PNG of the size, a few kilobytes however large.
   void greyPng(std::string const& relative, int width, int height) {
     m_root.write(relative, UIA::TestImages::writePng(UIA::TestImages::PngParams(
@@ -84,7 +90,8 @@ protected:
 TEST_F(SkinLimitsTest, FontFilesPastTheirBoundsAreRefusedOnceAndTakenAsMissing) {
   sparseFile("skin/fonts/terabyte.ttf", off_t(1) << 40);
   off_t const nearlyTheFileLimit = off_t(ManagerContainer::sc_maxFontFileBytes) - 1;
-  for (char const* name : {"first.ttf", "second.ttf", "third.ttf"}) sparseFile(std::string("skin/fonts/") + name, nearlyTheFileLimit);
+  for (char const* name : {"first.ttf", "second.ttf", "third.ttf"})
+    sparseFontFile(std::string("skin/fonts/") + name, nearlyTheFileLimit);
 
   for (int32_t size : {12, 20}) {
     for (uint32_t style : {0u, uint32_t(UIA::Font::eBold)}) {
@@ -98,6 +105,48 @@ TEST_F(SkinLimitsTest, FontFilesPastTheirBoundsAreRefusedOnceAndTakenAsMissing) 
               ElementsAre(AllOf(HasSubstr("\"fonts/terabyte.ttf\""), HasSubstr("limit of 8388608 bytes for a font file")),
                           AllOf(HasSubstr("\"fonts/third.ttf\""),
                                 HasSubstr("limit of 16777216 bytes for all the skin's font files"))));
+}
+
+// Only TrueType and OpenType files reach the font engine: any other file, of a format that may
+// inflate to gigabytes, is taken as missing before a byte of it reaches FreeType, with one
+// message naming it, whatever sizes and styles ask for it.
+TEST_F(SkinLimitsTest, FontFilesThatAreNoTrueTypeOrOpenTypeFontAreRefusedOnce) {
+  auto const ttf = UIA::TestFont::read(), otf = UIA::TestFont::readOpenType(), woff = UIA::TestFont::readWoff();
+  ASSERT_FALSE(ttf.empty() || otf.empty() || woff.empty()) << "the build did not make the test fonts";
+  auto const text = [](std::string const& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+  struct FontFileCase {
+    char const* name;
+    std::vector<uint8_t> bytes;
+    bool taken;
+  } const cases[] = {
+      {"limits-sfnt.ttf", ttf, true},
+      {"limits-sfnt.otf", otf, true},
+      {"limits-sfnt.ttc", UIA::TestFont::collectionOf(ttf), true},
+      {"limits-woff.ttf", woff, false},
+      {"limits-woff2.ttf", text(std::string("wOF2\0\1\0\0", 8)), false},
+      {"limits-gzip-pcf.pcf.gz", {0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0x03}, false},
+      {"limits-bdf.bdf", text("STARTFONT 2.1\nFONT x\n"), false},
+      {"limits-type1.pfa", text("%!PS-AdobeFont-1.0: ZVTest 001.000\n"), false},
+      {"limits-empty.ttf", {}, false},
+      {"limits-three-bytes.ttf", {0, 1, 0}, false},
+  };
+  for (FontFileCase const& c : cases) m_root.write(std::string("skin/fonts/") + c.name, c.bytes);
+  std::vector<::testing::Matcher<std::string>> refusals;
+  for (FontFileCase const& c : cases) {
+    for (int32_t size : {12, 20}) {
+      for (uint32_t style : {0u, uint32_t(UIA::Font::eBold)}) {
+        UIA::Font const* font = container().getFont(fontData(c.name, size, style));
+        EXPECT_EQ(font != nullptr, c.taken) << c.name;
+        if (font) {
+          EXPECT_EQ(font->getStringWidth("ab", 2), size * 22 / 20) << c.name;
+        }
+      }
+    }
+    if (!c.taken)
+      refusals.push_back(AllOf(HasSubstr("\"fonts/" + std::string(c.name) + "\""),
+                               HasSubstr("is no TrueType or OpenType font"), HasSubstr("taken as missing")));
+  }
+  EXPECT_THAT(m_sinks.messages(), ::testing::ElementsAreArray(refusals));
 }
 
 // The bytes of a font file are read for its first font; the other sizes and styles read nothing.

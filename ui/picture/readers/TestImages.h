@@ -74,6 +74,7 @@ struct JpegParams {
   bool pattern = false;           // vary the pixel by position, so that the scan data is long
   bool progressive = false;       // the library's simple progression script
   std::vector<jpeg_scan_info> scanScript;  // else, when not empty, this progression script
+  bool arithmetic = false;        // arithmetic coding in place of Huffman coding
 };
 
 inline Bytes writeJpeg(const JpegParams& params) {
@@ -97,6 +98,7 @@ inline Bytes writeJpeg(const JpegParams& params) {
     cinfo.scan_info = params.scanScript.data();
     cinfo.num_scans = int(params.scanScript.size());
   }
+  cinfo.arith_code = params.arithmetic;
   jpeg_start_compress(&cinfo, TRUE);
   for (const Bytes& m : params.app2) jpeg_write_marker(&cinfo, JPEG_APP0 + 2, m.data(), unsigned(m.size()));
   Bytes row;
