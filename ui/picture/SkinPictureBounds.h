@@ -19,7 +19,7 @@ inline constexpr uint64_t kMaxPixels = uint64_t(4) << 20;
 inline constexpr int32_t kMaxJpegScans = 64;
 
 // The limits of one decode when `pixelsLeft` pixels remain of all the skin's pictures.
-inline Picture::DecodeLimits decodeLimits(uint64_t pixelsLeft) {
+inline Picture::DecodeLimits decodeLimits(uint64_t pixelsLeft = kMaxPixels) {
   Picture::DecodeLimits limits;
   limits.maxPixels = pixelsLeft < kMaxPixels ? pixelsLeft : kMaxPixels;
   limits.maxScans = kMaxJpegScans;

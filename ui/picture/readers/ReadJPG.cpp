@@ -182,6 +182,10 @@ struct JPGState {
   }
 };
 
+void warn(JPGState& s, const std::string& text) {
+  if (s.error.limits) s.error.limits->warn(text.c_str());
+}
+
 JPGState* stateOf(cmsContext context) { return static_cast<JPGState*>(cmsGetContextUserData(context)); }
 
 // Whether the context may allocate `size` bytes more, counted from its creation on; the first
@@ -194,9 +198,8 @@ bool takeColourBytes(cmsContext context, size_t size) {
     s->colourBytes += size;
     return true;
   }
-  if (s->error.limits && s->colourBytes != kMaxColourBytes)
-    s->error.limits->warn(
-        ("the colour profile needs more memory than the limit of " + std::to_string(kMaxColourBytes) + " bytes").c_str());
+  if (s->colourBytes != kMaxColourBytes)
+    warn(*s, "the colour profile needs more memory than the limit of " + std::to_string(kMaxColourBytes) + " bytes");
   s->colourBytes = kMaxColourBytes;
   return false;
 }
@@ -296,14 +299,21 @@ bool prepareColour(JPGState& s) {
   }
   format |= CHANNELS_SH(cinfo.num_components) | BYTES_SH(1);
 
-  if (lookForProfile && s.profileTooLarge) return false;
+  if (lookForProfile && s.profileTooLarge) {
+    warn(s, "the colour profile is larger than the limit of " + std::to_string(Picture::kMaxProfileBytes) + " bytes");
+    return false;
+  }
   if (lookForProfile) s.profile = joinedProfile(s.profilePieces);
   if (!s.profile.empty()) {
     s.colour = cmsCreateContext(&colourMemory, &s);
     if (!s.colour) return false;
     cmsSetLogErrorHandlerTHR(s.colour, colourError);
     s.input = cmsOpenProfileFromMemTHR(s.colour, s.profile.data(), cmsUInt32Number(s.profile.size()));
-    if (!s.input || cmsGetColorSpace(s.input) != space || hasUnboundedTransform(s.input)) return false;
+    if (!s.input || cmsGetColorSpace(s.input) != space) return false;
+    if (hasUnboundedTransform(s.input)) {
+      warn(s, "the colour profile has multi-process elements (D2Bx, B2Dx), which are not supported");
+      return false;
+    }
     s.output = cmsCreate_sRGBProfileTHR(s.colour);
     s.transform = cmsCreateTransformTHR(s.colour, s.input, format, s.output, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
     return s.transform != nullptr;
@@ -342,7 +352,7 @@ bool decode(JPGState& s, Picture& picture) {
   // Arithmetic coding is refused, as web browsers do: it costs several times the time of the
   // common coding for the same picture.
   if (cinfo.arith_code) {
-    if (s.error.limits) s.error.limits->warn("arithmetic coding is not supported");
+    warn(s, "arithmetic coding is not supported");
     return false;
   }
   if (uint64_t(cinfo.image_width) * cinfo.image_height * 4 > Picture::kMaxBytes) return false;

@@ -133,7 +133,11 @@ TEST(ReadJPG, AProfileIsKeptUpToItsBound) {
   Picture p;
   ASSERT_TRUE(read(writeJpeg(rgb(mid, JCS_RGB, withOthers(iccPieces(atTheBound)))), p));
   expectNear(p, {188, 188, 188}, "at the bound", 4);
-  EXPECT_FALSE(read(writeJpeg(rgb(mid, JCS_RGB, withOthers(iccPieces(pastTheBound)))), p)) << "past the bound";
+  Bytes past = writeJpeg(rgb(mid, JCS_RGB, withOthers(iccPieces(pastTheBound))));
+  ByteStream stream(past);
+  Picture::DecodeLimits limits;
+  EXPECT_FALSE(p.readJPG(stream, PictureProperties::eVertical, true, &limits)) << "past the bound";
+  EXPECT_EQ(limits.firstWarning, "the colour profile is larger than the limit of 1048576 bytes");
 }
 
 // Profiles whose transform could cost without bound count as unreadable: a D2B0 pipeline of
@@ -141,8 +145,9 @@ TEST(ReadJPG, AProfileIsKeptUpToItsBound) {
 // which Little CMS would allocate before finding it missing.
 TEST(ReadJPG, ProfilesOfUnboundedCostFail) {
   struct Case { const char* name; JpegParams params; const char* warning; } cases[] = {
-      {"D2B0 of 2 stages", rgb({128, 128, 128}, JCS_RGB, iccPieces(linearRgbProfileWithStages(2))), ""},
-      {"D2B0 of 2,000 stages", rgb({128, 128, 128}, JCS_RGB, iccPieces(linearRgbProfileWithStages(2000))), ""},
+      {"D2B0 of 2 stages", rgb({128, 128, 128}, JCS_RGB, iccPieces(linearRgbProfileWithStages(2))), "multi-process"},
+      {"D2B0 of 2,000 stages", rgb({128, 128, 128}, JCS_RGB, iccPieces(linearRgbProfileWithStages(2000))),
+       "multi-process"},
       {"table claimed of 95^4 x 3 entries", cmyk({0, 0, 0, 0}, true, iccPieces(cmykProfileClaimingTable(95))),
        "needs more memory than the limit"},
   };
