@@ -219,7 +219,7 @@ cmsPluginMemHandler colourMemory = {
     nullptr, nullptr, nullptr};
 
 void colourError(cmsContext context, cmsUInt32Number, const char* text) {
-  if (JPGState* s = stateOf(context); s && s->error.limits) s->error.limits->warn(text);
+  if (JPGState* s = stateOf(context)) warn(*s, text);
 }
 
 // Reads bytes through the source, which never suspends: it ends the data with end-of-image

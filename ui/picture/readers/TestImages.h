@@ -231,7 +231,7 @@ inline Bytes saveProfile(cmsHPROFILE profile) {
 
 // sRGB primaries with linear (gamma 1.0) curves: a value of 128 means linear half intensity,
 // which is about 188 in sRGB.
-inline Bytes linearRgbProfile() {
+inline cmsHPROFILE openLinearRgbProfile() {
   cmsCIExyY white;
   cmsWhitePointFromTemp(&white, 6504);
   const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
@@ -239,8 +239,10 @@ inline Bytes linearRgbProfile() {
   cmsToneCurve* curves[3] = {linear, linear, linear};
   cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
   cmsFreeToneCurve(linear);
-  return saveProfile(p);
+  return p;
 }
+
+inline Bytes linearRgbProfile() { return saveProfile(openLinearRgbProfile()); }
 
 // A CMYK input profile whose table maps inks to Lab by the naive subtractive model.
 inline Bytes naiveCmykProfile() {
@@ -280,13 +282,7 @@ inline Bytes naiveCmykProfile() {
 // The linear RGB profile with a D2B0 tag (multiProcessElementType) of `stages` identity
 // matrices, which Little CMS would take for the transform before the profile's own curves.
 inline Bytes linearRgbProfileWithStages(int stages) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(linear);
+  cmsHPROFILE p = openLinearRgbProfile();
   cmsSetProfileVersion(p, 4.3);
   cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 3, 3);
   const cmsFloat64Number identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
