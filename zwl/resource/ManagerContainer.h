@@ -16,6 +16,7 @@
 #include "ui/font/Font.h"
 #include "ui/picture/PictureProperties.h"
 #include "ui/picture/SkinPictureBounds.h"
+#include "zwl/resource/FileVersion.h"
 #include "zwl/resource/LazyPicture.h"
 #include "zwl/resource/ResourceFile.h"
 

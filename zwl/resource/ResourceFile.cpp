@@ -185,13 +185,6 @@ tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKin
   return same ? tResourceFile{tResourceFile::eInside, std::move(same)} : tResourceFile{};
 }
 
-std::optional<tFileVersion> fileVersion(GP::Stream& stream) {
-  auto* file = dynamic_cast<GP::FileStorage*>(stream.getStorage());
-  struct stat status {};
-  if (!file || file->getDescriptor() < 0 || ::fstat(file->getDescriptor(), &status) != 0) return std::nullopt;
-  return tFileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
-}
-
 std::shared_ptr<GP::Stream> readingStream(tResourceFile&& file, boost::filesystem::path const& path) {
   if (!file.fd) return nullptr;
   auto stream = std::make_shared<GP::FileStream>();

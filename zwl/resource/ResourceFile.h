@@ -9,7 +9,6 @@
 // descriptor that opens nothing (O_PATH), and only the file checked is then opened for reading,
 // so a device's driver never sees an open. Any thread.
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -63,18 +62,6 @@ tResourceFile openInFolder(int folder, std::string_view name, eResourceKind kind
 // (its path as /proc/self/fd gives it; without /proc an absolute link leaves the folder).
 // Nothing outside the folder is opened at all.
 tResourceFile openInFolderByWalk(int folder, std::string_view name, eResourceKind kind);
-
-// What tells one version of a file from another: its device and inode, its size and its time of
-// modification (to the nanosecond).
-struct tFileVersion {
-  unsigned long long device = 0, inode = 0;
-  long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
-  bool operator==(tFileVersion const& other) const = default;
-};
-
-// The version of the file a stream reads, or none when the stream reads no file (a compiled-in
-// resource) or its status cannot be read.
-std::optional<tFileVersion> fileVersion(GP::Stream& stream);
 
 // A stream over a file found inside (kind eFile); `path` is the name the stream's storage reports.
 // Null when the file is not open.
