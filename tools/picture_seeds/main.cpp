@@ -34,6 +34,14 @@ int main(int argc, char** argv) {
   PngParams palette{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
   palette.trnsAlpha = {255, 0, 128};
   save(png, "palette", writePng(palette));
+  // Chunks beside the pixels, before the image data and after it.
+  const Bytes rgb = writePng({3, 2, PNG_COLOR_TYPE_RGB, 8, Bytes(18, 0x40)});
+  save(png, "text", withPngChunk(withPngChunk(rgb, pngChunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'})),
+                                  pngChunk("iTXt", {'k', 0, 0, 0, 0, 0, 't'}), true));
+  save(png, "ztxt", withPngChunk(rgb, pngChunk("zTXt", joined({'k', 0, 0}, deflated(Bytes(4096, 'z'))))));
+  save(png, "iccp", withPngChunk(rgb, pngChunk("iCCP", joined({'p', 0, 0}, deflated(linearRgbProfile())))));
+  save(png, "splt", withPngChunk(rgb, pngChunk("sPLT", {'s', 0, 8, 1, 2, 3, 4, 0, 9})));
+  save(png, "private", withPngChunk(withPngChunk(rgb, pngChunk("prVt", Bytes(16, 7))), pngChunk("zzZz", Bytes(8, 1)), true));
 
   auto jpeg = [](int components, J_COLOR_SPACE input, J_COLOR_SPACE stored, Bytes pixel, std::vector<Bytes> app2 = {}) {
     JpegParams s;
@@ -54,6 +62,21 @@ int main(int argc, char** argv) {
   save(jpg, "ycbcr", jpeg(3, JCS_RGB, JCS_YCbCr, {200, 100, 50}));
   save(jpg, "rgb-icc", jpeg(3, JCS_RGB, JCS_RGB, {128, 128, 128}, {iccPiece(1, 2, half), iccPiece(2, 2, rest)}));
   save(jpg, "cmyk-adobe-icc", jpeg(4, JCS_CMYK, JCS_CMYK, {10, 20, 30, 40}, {iccPiece(1, 1, naiveCmykProfile())}));
+  save(jpg, "rgb-icc-v4-stages", jpeg(3, JCS_RGB, JCS_RGB, {128, 128, 128}, iccPieces(linearRgbProfileWithStages(3))));
+  save(jpg, "ycck-icc", jpeg(4, JCS_CMYK, JCS_YCCK, {10, 20, 30, 40}, {iccPiece(1, 1, naiveCmykProfile())}));
+  for (bool arithmetic : {false, true}) {
+    JpegParams params;
+    params.width = 24;
+    params.height = 16;
+    params.pixel = {200, 100, 50};
+    params.pattern = true;
+    params.quality = 75;
+    params.arithmetic = arithmetic;
+    params.progressive = true;
+    save(jpg, arithmetic ? "arithmetic-progressive" : "progressive", withRepeatedLastScan(writeJpeg(params), 2));
+    params.progressive = false;
+    if (arithmetic) save(jpg, "arithmetic", writeJpeg(params));
+  }
   JpegParams plainCmyk;
   plainCmyk.components = 4;
   plainCmyk.input = plainCmyk.stored = JCS_CMYK;
@@ -67,6 +90,12 @@ int main(int argc, char** argv) {
   save(tga, "raw32", raw32);
   save(tga, "rle32", Bytes{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1, 0, 32, 0, 0x81, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12});
   save(tga, "raw24", Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 24, 0, 1, 2, 3, 4, 5, 6});
+  // Colour map present (type 2 skips it), image ID, runs of one pixel and of 128.
+  save(tga, "colour-map", Bytes{2, 1, 2, 0, 0, 3, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 32, 0x20, 'i', 'd', 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9, 9});
+  Bytes longRuns{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 32, 0x20, 0xFF, 1, 2, 3, 4, 0x80, 5, 6, 7, 8};
+  longRuns.insert(longRuns.end(), {0x7F});
+  longRuns.insert(longRuns.end(), 512, 0x33);
+  save(tga, "rle32-runs", longRuns);
   save(tga, "raw16", Bytes{2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 16, 0x20, 'i', 'd', 0x1F, 0x7C, 0, 0});
   return 0;
 }

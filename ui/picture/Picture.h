@@ -24,6 +24,10 @@ public:
 
   // No picture is ever larger than this (bytes); larger requests fail like a missing block.
   static constexpr uint64_t kMaxBytes = uint64_t(1) << 28;  // 64 megapixels, e.g. 8192 x 8192
+  // No embedded colour profile is larger than this (bytes, its pieces together): far above a
+  // display profile's few kilobytes and a printing press's CMYK profile of half a megabyte. A
+  // larger one is not kept, and the picture fails as for a profile that cannot be read.
+  static constexpr size_t kMaxProfileBytes = size_t(1) << 20;
 
   Picture() = default;
   Picture(const Picture&) = delete;

@@ -286,17 +286,43 @@ std::shared_ptr<UIA::Picture const> ManagerContainer::findOrLoadPicture(std::str
   return picture;
 }
 
+std::optional<std::string> ManagerContainer::whyPictureFileIsRefused(GP::Stream& stream) {
+  GP::IStorage* storage = stream.getStorage();
+  if (!storage) return std::nullopt;
+  storage->seek64(0, GP::IStorage::eSeekEnd);
+  const long long size = storage->getPos64();
+  storage->seek64(0, GP::IStorage::eSeekBegin);
+  if (size > sc_maxPictureFileBytes)
+    return fmt::format("is larger than the limit of {} bytes for a picture file ({} bytes)", sc_maxPictureFileBytes,
+                       size);
+  if (size > sc_maxPictureBytes - m_pictureBytes)
+    return fmt::format("would pass the limit of {} bytes for all the skin's picture files ({} bytes after {})",
+                       sc_maxPictureBytes, size, m_pictureBytes);
+  m_pictureBytes += std::max(size, 0ll);
+  return std::nullopt;
+}
+
 ManagerContainer::tDecoded* ManagerContainer::decodedPicture(std::string const& url, float scale) {
   if (auto hit = m_decodedPictures.find(url); hit != m_decodedPictures.end()) return &hit->second;
   auto stream = getResourceStream(url, ePicture, scale == 1.0f);
   if (!stream) return nullptr;
+  // A file that failed is decoded again only once it changed (it may have been mended): not at
+  // every paint that asks for it.
+  std::optional<tFileVersion> const version = fileVersion(*stream);
+  if (auto failed = m_undecodablePictures.find(url); failed != m_undecodablePictures.end()) {
+    if (failed->second == version) return nullptr;
+    m_undecodablePictures.erase(failed);
+  }
+  std::string const file = fileInMessage(ePicture, url);
+  if (auto why = whyPictureFileIsRefused(*stream)) {
+    StyleSheetErrorsLogSource::log(
+        fmt::format("ZWL::ManagerContainer::getImage - picture {} {}: taken as missing", file, *why));
+    return &m_decodedPictures.emplace(url, tDecoded{}).first->second;
+  }
   stream->setByteOrder(GP::Endian::eLittleEndian);
-  UIA::Picture::DecodeLimits limits;
-  limits.maxPixels = std::min(sc_maxPicturePixels, sc_maxPixels - m_pixels);
-  limits.maxScans = sc_maxJpegScans;
+  UIA::Picture::DecodeLimits limits = UIA::SkinPictureBounds::decodeLimits(sc_maxPixels - m_pixels);
   auto picture = std::make_shared<UIA::Picture>();
   const bool decoded = picture->readDetect(*stream, UIA::PictureProperties::eOrientation(0), true, &limits);
-  std::string const file = fileInMessage(ePicture, url);
   if (limits.warnings > 0)
     StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getImage - picture {}: {} ({} warnings of its "
                                                "decoder)",
@@ -317,9 +343,12 @@ ManagerContainer::tDecoded* ManagerContainer::decodedPicture(std::string const& 
         "({} pixels after {}): taken as missing",
         file, sc_maxPixels, limits.pixels, m_pixels));
   }
-  // A file that cannot be decoded is read again next time (it may be mended meanwhile); one past
-  // a bound stays refused, with its one message.
-  if (!decoded && limits.exceeded == UIA::Picture::DecodeLimits::eNone) return nullptr;
+  // A file that cannot be decoded is remembered with its version; one past a bound stays
+  // refused, with its one message.
+  if (!decoded && limits.exceeded == UIA::Picture::DecodeLimits::eNone) {
+    m_undecodablePictures.emplace(url, version);
+    return nullptr;
+  }
   if (!decoded) picture.reset();
   if (picture) m_pixels += uint64_t(picture->getWidth()) * uint64_t(picture->getHeight());
   if (limits.exceeded == UIA::Picture::DecodeLimits::eScans) m_pixels += limits.pixels;

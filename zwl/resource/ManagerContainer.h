@@ -15,6 +15,8 @@
 #include "gp/string/CharSequence.h"
 #include "ui/font/Font.h"
 #include "ui/picture/PictureProperties.h"
+#include "ui/picture/SkinPictureBounds.h"
+#include "zwl/resource/FileVersion.h"
 #include "zwl/resource/LazyPicture.h"
 #include "zwl/resource/ResourceFile.h"
 
@@ -44,13 +46,16 @@ public:
   // A font file's bytes, held for the program's life; and those of all the skin's font files.
   static constexpr long long sc_maxFontFileBytes = 8ll << 20;
   static constexpr long long sc_maxFontBytes = 16ll << 20;
-  // Pixels of one decoded picture (2048 x 2048, say); and of all pictures the cache holds.
-  static constexpr uint64_t sc_maxPicturePixels = uint64_t(4) << 20;
+  // Pixels of one decoded picture; and of all pictures the cache holds.
+  static constexpr uint64_t sc_maxPicturePixels = UIA::SkinPictureBounds::kMaxPixels;
   static constexpr uint64_t sc_maxPixels = uint64_t(8) << 20;
-  // Scans of a progressive JPEG (encoders write about ten): each may cost a pass over the
-  // whole picture. A file stopped there counts against the pixels of all pictures as if it had
-  // been decoded, since its decode cost as much.
-  static constexpr int32_t sc_maxJpegScans = 64;
+  // Scans of a progressive JPEG. A file stopped there counts against the pixels of all pictures
+  // as if it had been decoded, since its decode cost as much.
+  static constexpr int32_t sc_maxJpegScans = UIA::SkinPictureBounds::kMaxJpegScans;
+  // Bytes of one picture file, checked before it is decoded; and of all the picture files read
+  // (a file read again, once it changed after failing, counts again).
+  static constexpr long long sc_maxPictureFileBytes = UIA::SkinPictureBounds::kMaxFileBytes;
+  static constexpr long long sc_maxPictureBytes = 64ll << 20;
 
   // Per resource type: its folder in a skin, and its linked-resource type.
   static char const* const s_pResTypePath[3];
@@ -124,9 +129,11 @@ private:
     bool taken = false;
   };
   // The picture of the file, decoded once within the bounds: null when the file is missing or
-  // cannot be decoded (it is tried again next time); holding null when it passes a bound (it
-  // stays refused).
+  // cannot be decoded (it is decoded again only once the file changed); holding null when it
+  // passes a bound (it stays refused).
   tDecoded* decodedPicture(std::string const& url, float scale);
+  // Why the picture file may not be decoded, or none; counts an accepted file's bytes.
+  std::optional<std::string> whyPictureFileIsRefused(GP::Stream& stream);
   // Why the font file may not be read (past a bound, or no TrueType or OpenType font), or none;
   // counts an accepted file's bytes once.
   std::optional<std::string> whyFontFileIsRefused(std::string const& name, GP::Stream& stream);
@@ -144,6 +151,10 @@ private:
   // picture the cache holds.
   std::map<std::string, tDecoded> m_decodedPictures;
   uint64_t m_pixels = 0;
+  // Files that could not be decoded, by url, with the version of the file then (none for a
+  // compiled-in resource, which never changes).
+  std::map<std::string, std::optional<tFileVersion>> m_undecodablePictures;
+  long long m_pictureBytes = 0;
   // Font files accepted (their bytes counted) and refused, by name.
   std::set<std::string> m_fontFiles;
   std::set<std::string> m_refusedFontFiles;

@@ -238,6 +238,62 @@ TEST_F(SkinLimitsTest, PicturesPastThePixelBoundsAreRefusedOnceAndTakenAsMissing
                                 HasSubstr("limit of 8388608 pixels for all the skin's pictures"))));
 }
 
+// Picture files are bounded in bytes, each and all together, before they are decoded: a file at
+// the bound is taken (a small PNG made that large, sparse), one a byte past is refused with one
+// message and stays missing for every rule; so is a file that would pass the bound of all.
+TEST_F(SkinLimitsTest, PictureFilesPastTheirByteBoundsAreRefusedOnceAndTakenAsMissing) {
+  auto const png = TestPictures::solidPng(4, 4, 0xFF102030);
+  auto sparsePng = [&](std::string const& name, long long size) {
+    bfs::path const file = m_root.write("skin/pictures/" + name, png);
+    EXPECT_EQ(::truncate(file.c_str(), off_t(size)), 0);
+  };
+  long long const fileBound = ManagerContainer::sc_maxPictureFileBytes;
+  sparsePng("at.png", fileBound);
+  sparsePng("past.png", fileBound + 1);
+  sparsePng("rest.png", ManagerContainer::sc_maxPictureBytes - fileBound);
+  sparsePng("more.png", 1 << 20);
+  UIA::PictureProperties bordered;
+  bordered.setFixedLeft(1);
+
+  for (UIA::PictureProperties const& properties : {UIA::PictureProperties(), bordered}) {
+    EXPECT_NE(container().getImage("at.png", {}).resolve(1.0f), nullptr);
+    EXPECT_EQ(container().getImage("past.png", properties).resolve(1.0f), nullptr);
+    EXPECT_NE(container().getImage("rest.png", {}).resolve(1.0f), nullptr);
+    EXPECT_EQ(container().getImage("more.png", properties).resolve(1.0f), nullptr);
+  }
+  EXPECT_THAT(m_sinks.messages(),
+              ElementsAre(AllOf(HasSubstr("\"pictures/past.png\""), HasSubstr("limit of 33554432 bytes for a picture file")),
+                          AllOf(HasSubstr("\"pictures/more.png\""),
+                                HasSubstr("limit of 67108864 bytes for all the skin's picture files"))));
+}
+
+// A picture that fails to decode (here its last chunk's checksum is wrong) is not decoded again
+// while its file is unchanged, however often it is asked for; once the file changes it is, and a
+// mended file is taken.
+TEST_F(SkinLimitsTest, APictureThatFailedIsNotDecodedAgainUntilItsFileChanges) {
+  std::vector<uint8_t> broken = TestPictures::solidPng(64, 64, 0xFF405060);
+  broken.back() ^= 1;
+  bfs::path const file = m_root.write("skin/pictures/broken.png", broken);
+  SkinLimitsFileEvents reads(file, IN_ACCESS);
+  ASSERT_TRUE(reads.watching());
+
+  EXPECT_EQ(container().getImage("broken.png", {}).resolve(1.0f), nullptr);
+  EXPECT_GT(reads.take(), 0u);
+  for (int paint = 0; paint < 3; ++paint) EXPECT_EQ(container().getImage("broken.png", {}).resolve(1.0f), nullptr);
+  EXPECT_EQ(reads.take(), 0u) << "the unchanged file was decoded again";
+
+  broken.back() ^= 3;  // still broken, but another file
+  m_root.write("skin/pictures/broken.png", broken);
+  reads.take();
+  EXPECT_EQ(container().getImage("broken.png", {}).resolve(1.0f), nullptr);
+  EXPECT_GT(reads.take(), 0u) << "the changed file was not decoded";
+
+  m_root.write("skin/pictures/broken.png", TestPictures::solidPng(64, 64, 0xFF405060));
+  UIA::Picture const* mended = container().getImage("broken.png", {}).resolve(1.0f);
+  ASSERT_NE(mended, nullptr);
+  EXPECT_EQ(mended->getRow(63)[63], 0xFF405060u);
+}
+
 // A progressive JPEG of many scans is stopped at the bound; its decoder's warnings come as one
 // message naming the file, never on standard error.
 TEST_F(SkinLimitsTest, AJpegOfTooManyScansIsRefusedAndItsWarningsNameTheFile) {

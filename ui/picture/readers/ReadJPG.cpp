@@ -1,14 +1,18 @@
 // JPEG through the IJG library (libjpeg-turbo), colour-managed to sRGB with Little CMS when an
 // RGB, CMYK or YCCK file embeds an ICC profile.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include "gp/stream/Stream.h"
 #include "ui/picture/Picture.h"
@@ -39,6 +43,11 @@ using Source = JPGSourceManager<512>;
 
 constexpr int kICCMarker = JPEG_APP0 + 2;
 constexpr size_t kICCHeader = 14;  // "ICC_PROFILE\0", sequence number, count (ICC.1 B.4)
+// Bytes Little CMS may allocate for one picture's profile and transform, all its allocations
+// together: it allocates a table as the profile's header claims before reading it, and a profile
+// of a few kilobytes may claim half a gigabyte. Far above what a profile within
+// Picture::kMaxProfileBytes needs, its tables widened to 16 bits and copied.
+constexpr size_t kMaxColourBytes = size_t(32) << 20;
 // Decoder working memory beyond the picture itself; progressive files of hostile sizes would
 // otherwise ask for gigabytes.
 constexpr long kMaxDecoderMemory = 256L << 20;
@@ -101,23 +110,33 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
 
 void jpg_term_source(j_decompress_ptr) {}
 
-// The embedded profile, joined from its APP2 pieces; empty when there is none or when the
-// pieces do not form one whole (disagreeing counts, a number 0, above the count, repeated or
-// missing).
-std::vector<uint8_t> joinedProfile(j_decompress_ptr cinfo) {
-  std::map<int, jpeg_saved_marker_ptr> pieces;
+// The embedded profile, joined from its pieces (each with its header); empty when there is
+// none or when the pieces do not form one whole (disagreeing counts, a number 0, above the
+// count, repeated or missing).
+std::vector<uint8_t> joinedProfile(const std::vector<std::vector<uint8_t>>& pieces) {
+  std::map<int, const std::vector<uint8_t>*> bySequence;
   int count = -1;
-  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
-    if (m->marker != kICCMarker || m->data_length <= 13 || std::memcmp(m->data, "ICC_PROFILE", 12) != 0) continue;
-    const int seq = m->data[12], n = m->data[13];
-    if ((count >= 0 && n != count) || seq == 0 || seq > n || pieces.count(seq)) return {};
+  for (const std::vector<uint8_t>& piece : pieces) {
+    const int seq = piece[12], n = piece[13];
+    if ((count >= 0 && n != count) || seq == 0 || seq > n || bySequence.count(seq)) return {};
     count = n;
-    pieces[seq] = m;
+    bySequence[seq] = &piece;
   }
-  if (count < 0 || int(pieces.size()) != count) return {};
+  if (count < 0 || int(bySequence.size()) != count) return {};
   std::vector<uint8_t> profile;
-  for (const auto& [seq, m] : pieces) profile.insert(profile.end(), m->data + kICCHeader, m->data + m->data_length);
+  for (const auto& [seq, piece] : bySequence) profile.insert(profile.end(), piece->begin() + kICCHeader, piece->end());
   return profile;
+}
+
+// The tags whose transforms are pipelines of any number of elements (multiProcessElementType),
+// which Little CMS prefers to all others: a profile of a few kilobytes could make a transform of
+// thousands of stages. Profiles of the other tag types have at most five.
+constexpr cmsTagSignature kUnboundedTags[] = {cmsSigDToB0Tag, cmsSigDToB1Tag, cmsSigDToB2Tag, cmsSigDToB3Tag,
+                                              cmsSigBToD0Tag, cmsSigBToD1Tag, cmsSigBToD2Tag, cmsSigBToD3Tag};
+
+bool hasUnboundedTransform(cmsHPROFILE profile) {
+  return std::any_of(std::begin(kUnboundedTags), std::end(kUnboundedTags),
+                     [&](cmsTagSignature tag) { return cmsIsTag(profile, tag); });
 }
 
 // CMYK without a profile: the plain conversion R = (1 - C)(1 - K) and so on. Adobe files store
@@ -135,9 +154,18 @@ void cmykToBGRA(const uint8_t* in, uint8_t* out, size_t width, bool inverted) {
 // Objects that must outlive the jump target: all owned by the caller of decode.
 struct JPGState {
   jpeg_decompress_struct cinfo;
+  // The APP2 segments that are profile pieces, each with its header, while together they stay
+  // within Picture::kMaxProfileBytes; past it none is kept.
+  std::vector<std::vector<uint8_t>> profilePieces;
+  size_t profileBytes = 0;
+  bool profileTooLarge = false;
   JPGErrorManager error;
   JPGProgress progress;
   Source source;
+  // Little CMS's work for this picture, within kMaxColourBytes; its errors are the decoder's
+  // warnings.
+  cmsContext colour = nullptr;
+  size_t colourBytes = 0;
   cmsHPROFILE input = nullptr;
   cmsHPROFILE output = nullptr;
   cmsHTRANSFORM transform = nullptr;
@@ -150,8 +178,90 @@ struct JPGState {
     if (transform) cmsDeleteTransform(transform);
     if (input) cmsCloseProfile(input);
     if (output) cmsCloseProfile(output);
+    if (colour) cmsDeleteContext(colour);
   }
 };
+
+void warn(JPGState& s, const std::string& text) {
+  if (s.error.limits) s.error.limits->warn(text.c_str());
+}
+
+JPGState* stateOf(cmsContext context) { return static_cast<JPGState*>(cmsGetContextUserData(context)); }
+
+// Whether the context may allocate `size` bytes more, counted from its creation on; the first
+// few allocations, before the context knows its state, are its own small pools. The first
+// refusal is a warning.
+bool takeColourBytes(cmsContext context, size_t size) {
+  JPGState* s = stateOf(context);
+  if (!s) return true;
+  if (size <= kMaxColourBytes - s->colourBytes) {
+    s->colourBytes += size;
+    return true;
+  }
+  if (s->colourBytes != kMaxColourBytes)
+    warn(*s, "the colour profile needs more memory than the limit of " + std::to_string(kMaxColourBytes) + " bytes");
+  s->colourBytes = kMaxColourBytes;
+  return false;
+}
+
+void* colourMalloc(cmsContext context, cmsUInt32Number size) {
+  return takeColourBytes(context, size) ? std::malloc(size) : nullptr;
+}
+
+void colourFree(cmsContext, void* block) { std::free(block); }
+
+void* colourRealloc(cmsContext context, void* block, cmsUInt32Number size) {
+  return takeColourBytes(context, size) ? std::realloc(block, size) : nullptr;
+}
+
+cmsPluginMemHandler colourMemory = {
+    {cmsPluginMagicNumber, LCMS_VERSION, cmsPluginMemHandlerSig, nullptr}, colourMalloc, colourFree, colourRealloc,
+    nullptr, nullptr, nullptr};
+
+void colourError(cmsContext context, cmsUInt32Number, const char* text) {
+  if (JPGState* s = stateOf(context)) warn(*s, text);
+}
+
+// Reads bytes through the source, which never suspends: it ends the data with end-of-image
+// markers instead. False when it has no storage left.
+bool readSourceBytes(j_decompress_ptr cinfo, uint8_t* out, size_t count) {
+  jpeg_source_mgr* src = cinfo->src;
+  while (count > 0) {
+    if (src->bytes_in_buffer == 0 && !src->fill_input_buffer(cinfo)) return false;
+    const size_t n = std::min(count, src->bytes_in_buffer);
+    std::memcpy(out, src->next_input_byte, n);
+    src->next_input_byte += n;
+    src->bytes_in_buffer -= n;
+    out += n;
+    count -= n;
+  }
+  return true;
+}
+
+// The APP2 segment processor: keeps a segment that begins with the profile identifier while the
+// pieces stay within the bound, and skips any other unread.
+boolean keepProfilePiece(j_decompress_ptr cinfo) {
+  JPGState& s = *static_cast<JPGState*>(cinfo->client_data);
+  uint8_t length[2];
+  if (!readSourceBytes(cinfo, length, 2)) return FALSE;
+  const size_t payload = size_t(std::max(0, (length[0] << 8 | length[1]) - 2));
+  std::vector<uint8_t> piece(std::min(payload, kICCHeader));
+  if (!readSourceBytes(cinfo, piece.data(), piece.size())) return FALSE;
+  const size_t rest = payload - piece.size();
+  if (piece.size() == kICCHeader && std::memcmp(piece.data(), "ICC_PROFILE", 12) == 0 && !s.profileTooLarge) {
+    if (rest <= Picture::kMaxProfileBytes - s.profileBytes) {
+      piece.resize(kICCHeader + rest);
+      if (!readSourceBytes(cinfo, piece.data() + kICCHeader, rest)) return FALSE;
+      s.profileBytes += rest;
+      s.profilePieces.push_back(std::move(piece));
+      return TRUE;
+    }
+    s.profileTooLarge = true;
+    s.profilePieces.clear();
+  }
+  if (rest > 0) cinfo->src->skip_input_data(cinfo, long(rest));
+  return TRUE;
+}
 
 bool prepareColour(JPGState& s) {
   jpeg_decompress_struct& cinfo = s.cinfo;
@@ -189,12 +299,23 @@ bool prepareColour(JPGState& s) {
   }
   format |= CHANNELS_SH(cinfo.num_components) | BYTES_SH(1);
 
-  if (lookForProfile) s.profile = joinedProfile(&cinfo);
+  if (lookForProfile && s.profileTooLarge) {
+    warn(s, "the colour profile is larger than the limit of " + std::to_string(Picture::kMaxProfileBytes) + " bytes");
+    return false;
+  }
+  if (lookForProfile) s.profile = joinedProfile(s.profilePieces);
   if (!s.profile.empty()) {
-    s.input = cmsOpenProfileFromMem(s.profile.data(), cmsUInt32Number(s.profile.size()));
+    s.colour = cmsCreateContext(&colourMemory, &s);
+    if (!s.colour) return false;
+    cmsSetLogErrorHandlerTHR(s.colour, colourError);
+    s.input = cmsOpenProfileFromMemTHR(s.colour, s.profile.data(), cmsUInt32Number(s.profile.size()));
     if (!s.input || cmsGetColorSpace(s.input) != space) return false;
-    s.output = cmsCreate_sRGBProfile();
-    s.transform = cmsCreateTransform(s.input, format, s.output, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    if (hasUnboundedTransform(s.input)) {
+      warn(s, "the colour profile has multi-process elements (D2Bx, B2Dx), which are not supported");
+      return false;
+    }
+    s.output = cmsCreate_sRGBProfileTHR(s.colour);
+    s.transform = cmsCreateTransformTHR(s.colour, s.input, format, s.output, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
     return s.transform != nullptr;
   }
   if (space == cmsSigCmykData) {
@@ -224,9 +345,16 @@ bool decode(JPGState& s, Picture& picture) {
   s.source.pub.bytes_in_buffer = 0;
   s.source.pub.next_input_byte = nullptr;
   cinfo.src = &s.source.pub;
-  jpeg_save_markers(&cinfo, kICCMarker, 0xFFFF);
+  cinfo.client_data = &s;
+  jpeg_set_marker_processor(&cinfo, kICCMarker, keepProfilePiece);
 
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  // Arithmetic coding is refused, as web browsers do: it costs several times the time of the
+  // common coding for the same picture.
+  if (cinfo.arith_code) {
+    warn(s, "arithmetic coding is not supported");
+    return false;
+  }
   if (uint64_t(cinfo.image_width) * cinfo.image_height * 4 > Picture::kMaxBytes) return false;
   if (s.error.limits && !s.error.limits->admits(cinfo.image_width, cinfo.image_height)) return false;
   if (!prepareColour(s)) return false;

@@ -116,6 +116,74 @@ TEST(ReadJPG, BadProfilesAndDataFail) {
   EXPECT_FALSE(read(Bytes(file.begin(), file.begin() + 40), p)) << "cut in the header";
 }
 
+// A profile's pieces are kept up to Picture::kMaxProfileBytes together: a profile of exactly
+// that size is used, one a byte larger is not kept and the picture fails, as for a profile that
+// cannot be read. APP2 segments that are no profile piece are skipped, wherever they stand.
+TEST(ReadJPG, AProfileIsKeptUpToItsBound) {
+  Bytes atTheBound = linearRgbProfile();
+  atTheBound.resize(Picture::kMaxProfileBytes);  // Little CMS reads up to the size in the header
+  Bytes pastTheBound = atTheBound;
+  pastTheBound.push_back(0);
+  const Bytes notAPiece{'X', 'M', 'P', 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  auto withOthers = [&](std::vector<Bytes> pieces) {
+    for (size_t i = 0; i <= pieces.size(); i += 2) pieces.insert(pieces.begin() + std::ptrdiff_t(i), notAPiece);
+    return pieces;
+  };
+  const Bytes mid{128, 128, 128};
+  Picture p;
+  ASSERT_TRUE(read(writeJpeg(rgb(mid, JCS_RGB, withOthers(iccPieces(atTheBound)))), p));
+  expectNear(p, {188, 188, 188}, "at the bound", 4);
+  Bytes past = writeJpeg(rgb(mid, JCS_RGB, withOthers(iccPieces(pastTheBound))));
+  ByteStream stream(past);
+  Picture::DecodeLimits limits;
+  EXPECT_FALSE(p.readJPG(stream, PictureProperties::eVertical, true, &limits)) << "past the bound";
+  EXPECT_EQ(limits.firstWarning, "the colour profile is larger than the limit of 1048576 bytes");
+}
+
+// Profiles whose transform could cost without bound count as unreadable: a D2B0 pipeline of
+// many stages (a few stages of its kind too), and a table claimed far larger than the profile,
+// which Little CMS would allocate before finding it missing.
+TEST(ReadJPG, ProfilesOfUnboundedCostFail) {
+  struct Case { const char* name; JpegParams params; const char* warning; } cases[] = {
+      {"D2B0 of 2 stages", rgb({128, 128, 128}, JCS_RGB, iccPieces(linearRgbProfileWithStages(2))), "multi-process"},
+      {"D2B0 of 2,000 stages", rgb({128, 128, 128}, JCS_RGB, iccPieces(linearRgbProfileWithStages(2000))),
+       "multi-process"},
+      {"table claimed of 95^4 x 3 entries", cmyk({0, 0, 0, 0}, true, iccPieces(cmykProfileClaimingTable(95))),
+       "needs more memory than the limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = writeJpeg(c.params);
+    ByteStream stream(file);
+    Picture p;
+    Picture::DecodeLimits limits;
+    EXPECT_FALSE(p.readJPG(stream, PictureProperties::eVertical, true, &limits));
+    EXPECT_NE(limits.firstWarning.find(c.warning), std::string::npos) << limits.firstWarning;
+  }
+}
+
+// Arithmetic coding is refused with a warning, sequential or progressive; the same pictures in
+// Huffman coding decode.
+TEST(ReadJPG, ArithmeticCodingIsRefused) {
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "sequential");
+    JpegParams params = rgb({200, 100, 50}, JCS_YCbCr);
+    params.progressive = progressive;
+    Picture huffman;
+    ASSERT_TRUE(read(writeJpeg(params), huffman));
+    expectNear(huffman, {200, 100, 50}, "Huffman");
+
+    params.arithmetic = true;
+    Bytes file = writeJpeg(params);
+    ByteStream stream(file);
+    Picture p;
+    Picture::DecodeLimits limits;
+    EXPECT_FALSE(p.readJPG(stream, PictureProperties::eVertical, true, &limits));
+    EXPECT_EQ(limits.firstWarning, "arithmetic coding is not supported");
+    EXPECT_EQ(p.getCapacity(), 0u) << "pixels were allocated";
+  }
+}
+
 TEST(ReadJPG, DataCutInTheScanEndsTheDecode) {
   JpegParams params = rgb({10, 200, 30}, JCS_YCbCr);
   params.width = 64;

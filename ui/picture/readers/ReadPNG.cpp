@@ -11,12 +11,6 @@ namespace ZV::UIA {
 
 namespace {
 
-// Ancillary chunks a file may hold (libpng keeps unknown ones and text), and the bytes one
-// chunk may ask libpng for: far beyond a picture's needs, and no file of a few kilobytes can
-// make the decoder hold megabytes of them.
-constexpr png_uint_32 kMaxCachedChunks = 128;
-constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
-
 void PNGErrorHelper(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // Warnings go to the caller's limits when it gave some, else nowhere (never to a stream of the
@@ -96,8 +90,10 @@ bool Picture::readPNG(ZV::GP::Stream& stream, eOrientation, bool detectAlpha, De
   // The header's version is the one the library was built against, so its check passes.
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, limits, PNGErrorHelper, PNGWarningHelper);
   if (!png) return false;
-  png_set_chunk_cache_max(png, kMaxCachedChunks);
-  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  // The pixels need IHDR, PLTE, tRNS and IDAT only: every other chunk, known to libpng (text,
+  // profiles, suggested palettes...) or not, is skipped through a small buffer as its checksum
+  // is checked: never inflated, kept, nor allocated for its claimed length.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);

@@ -75,5 +75,37 @@ TEST(ReadPNG, BadDataFails) {
   }
 }
 
+// Chunks beside the pixels are skipped unread: malformed ones, which libpng would warn about
+// as it inflated or stored them, draw no warning, before the image data or after it. A text
+// chunk that would inflate to megabytes costs no more than its own bytes.
+TEST(ReadPNG, ChunksBesideThePixelsAreSkippedUnread) {
+  const Bytes pixels{10, 20, 30, 40, 50, 60};
+  const Bytes png = writePng({2, 1, PNG_COLOR_TYPE_RGB, 8, pixels});
+  const Bytes notZlib(64, 0xA5);
+  struct Case { const char* name; Bytes chunk; } cases[] = {
+      {"tEXt without keyword", pngChunk("tEXt", {0, 't', 'e', 'x', 't'})},
+      {"zTXt of a stream that is no zlib stream", pngChunk("zTXt", joined({'k', 0, 0}, notZlib))},
+      {"zTXt inflating to 8 MiB", pngChunk("zTXt", joined({'k', 0, 0}, deflated(Bytes(size_t(8) << 20, 'z'))))},
+      {"iTXt of an unknown compression method", pngChunk("iTXt", {'k', 0, 1, 9, 0, 0, 'x'})},
+      {"iCCP of a stream that is no zlib stream", pngChunk("iCCP", joined({'p', 0, 0}, notZlib))},
+      {"sPLT of entries cut short", pngChunk("sPLT", {'s', 0, 8, 1, 2, 3})},
+      {"gAMA of zero", pngChunk("gAMA", {0, 0, 0, 0})},
+      {"private chunk", pngChunk("prVt", Bytes(100, 7))},
+  };
+  for (const Case& c : cases) {
+    for (bool afterImageData : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (afterImageData ? " after" : " before") << " the image data");
+      Bytes file = withPngChunk(png, c.chunk, afterImageData);
+      ASSERT_GT(file.size(), png.size());
+      ByteStream stream(file);
+      Picture p;
+      Picture::DecodeLimits limits;
+      ASSERT_TRUE(p.readPNG(stream, PictureProperties::eVertical, true, &limits));
+      EXPECT_EQ(p.getPixels()[1], 0xFF28323Cu);
+      EXPECT_EQ(limits.warnings, 0u) << limits.firstWarning;
+    }
+  }
+}
+
 } // namespace
 } // namespace ZV::UIA

@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "gp/stream/MemoryStream.h"
 
@@ -60,6 +61,49 @@ inline Bytes writePng(const PngParams& params) {
   for (int y = 0; y < params.height; ++y) png_write_row(png, const_cast<uint8_t*>(params.pixels.data() + y * rowBytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+inline Bytes joined(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A PNG chunk of the type and data, with its length and checksum.
+inline Bytes pngChunk(const char (&type)[5], const Bytes& data) {
+  Bytes out(12 + data.size());
+  auto putWord = [&](size_t at, uLong value) {
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+  };
+  putWord(0, uLong(data.size()));
+  std::memcpy(out.data() + 4, type, 4);
+  std::copy(data.begin(), data.end(), out.begin() + 8);
+  putWord(8 + data.size(), crc32(crc32(0, nullptr, 0), out.data() + 4, uInt(4 + data.size())));
+  return out;
+}
+
+// The PNG with the chunk put before its first IDAT chunk, or before IEND.
+inline Bytes withPngChunk(const Bytes& png, const Bytes& chunk, bool afterImageData = false) {
+  const char* const before = afterImageData ? "IEND" : "IDAT";
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::memcmp(png.data() + at + 4, before, 4) == 0) {
+      Bytes out(png.begin(), png.begin() + std::ptrdiff_t(at));
+      out.insert(out.end(), chunk.begin(), chunk.end());
+      out.insert(out.end(), png.begin() + std::ptrdiff_t(at), png.end());
+      return out;
+    }
+    at += 12 + length;
+  }
+  return png;
+}
+
+// zlib's stream of the bytes, as zTXt, iTXt and iCCP chunks hold it.
+inline Bytes deflated(const Bytes& bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  Bytes out(size);
+  compress(out.data(), &size, bytes.data(), uLong(bytes.size()));
+  out.resize(size);
   return out;
 }
 
@@ -168,6 +212,19 @@ inline Bytes iccPiece(int seq, int count, const Bytes& data) {
   return out;
 }
 
+// The profile as embedded in JPEG: pieces of at most 65,519 bytes (a segment's most) numbered
+// from 1.
+inline std::vector<Bytes> iccPieces(const Bytes& profile) {
+  constexpr size_t kMost = 65519;
+  const size_t count = (profile.size() + kMost - 1) / kMost;
+  std::vector<Bytes> pieces;
+  for (size_t i = 0; i < count; ++i) {
+    const auto from = profile.begin() + std::ptrdiff_t(i * kMost);
+    pieces.push_back(iccPiece(int(i + 1), int(count), Bytes(from, from + std::ptrdiff_t(std::min(kMost, profile.size() - i * kMost)))));
+  }
+  return pieces;
+}
+
 inline Bytes saveProfile(cmsHPROFILE profile) {
   cmsUInt32Number n = 0;
   cmsSaveProfileToMem(profile, nullptr, &n);
@@ -179,7 +236,7 @@ inline Bytes saveProfile(cmsHPROFILE profile) {
 
 // sRGB primaries with linear (gamma 1.0) curves: a value of 128 means linear half intensity,
 // which is about 188 in sRGB.
-inline Bytes linearRgbProfile() {
+inline cmsHPROFILE openLinearRgbProfile() {
   cmsCIExyY white;
   cmsWhitePointFromTemp(&white, 6504);
   const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
@@ -187,8 +244,10 @@ inline Bytes linearRgbProfile() {
   cmsToneCurve* curves[3] = {linear, linear, linear};
   cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
   cmsFreeToneCurve(linear);
-  return saveProfile(p);
+  return p;
 }
+
+inline Bytes linearRgbProfile() { return saveProfile(openLinearRgbProfile()); }
 
 // A CMYK input profile whose table maps inks to Lab by the naive subtractive model.
 inline Bytes naiveCmykProfile() {
@@ -212,7 +271,10 @@ inline Bytes naiveCmykProfile() {
         return TRUE;
       },
       toLab, 0);
+  // lutAtoBType holds a table only between curves: identity ones here.
+  cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
   cmsPipelineInsertStage(pipe, cmsAT_END, clut);
+  cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
   cmsWriteTag(p, cmsSigAToB0Tag, pipe);
   cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
   cmsPipelineFree(pipe);
@@ -220,6 +282,33 @@ inline Bytes naiveCmykProfile() {
   cmsCloseProfile(srgb);
   cmsCloseProfile(lab);
   return saveProfile(p);
+}
+
+// The linear RGB profile with a D2B0 tag (multiProcessElementType) of `stages` identity
+// matrices, which Little CMS would take for the transform before the profile's own curves.
+inline Bytes linearRgbProfileWithStages(int stages) {
+  cmsHPROFILE p = openLinearRgbProfile();
+  cmsSetProfileVersion(p, 4.3);
+  cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 3, 3);
+  const cmsFloat64Number identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < stages; ++i) cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, identity, nullptr));
+  cmsWriteTag(p, cmsSigDToB0Tag, pipe);
+  cmsPipelineFree(pipe);
+  return saveProfile(p);
+}
+
+// The naive CMYK profile whose table claims `grid` points on each of its four inputs: a table
+// of grid^4 x 3 entries that the profile does not hold.
+inline Bytes cmykProfileClaimingTable(int grid) {
+  Bytes p = naiveCmykProfile();
+  auto word = [&](size_t at) { return size_t(p[at]) << 24 | size_t(p[at + 1]) << 16 | size_t(p[at + 2]) << 8 | p[at + 3]; };
+  for (size_t i = 0, count = word(128); i < count; ++i) {
+    const size_t entry = 132 + 12 * i;
+    if (word(entry) != cmsSigAToB0Tag) continue;
+    const size_t table = word(entry + 4) + word(word(entry + 4) + 24);  // lutAtoBType: offset of its table
+    for (int input = 0; input < 4; ++input) p[table + size_t(input)] = uint8_t(grid);
+  }
+  return p;
 }
 
 } // namespace ZV::UIA::TestImages

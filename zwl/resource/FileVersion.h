@@ -1,0 +1,20 @@
+#pragma once
+// What tells one version of a file from another, for a cache that must notice a file changed:
+// its device and inode, its size and its time of modification (to the nanosecond). Any thread.
+#include <optional>
+
+namespace ZV::GP { class Stream; }
+
+namespace ZV::ZWL {
+
+struct tFileVersion {
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+  bool operator==(tFileVersion const& other) const = default;
+};
+
+// The version of the file a stream reads, from its open descriptor; none when the stream reads
+// no file (a compiled-in resource, which never changes) or the file's status cannot be read.
+std::optional<tFileVersion> fileVersion(GP::Stream& stream);
+
+} // namespace ZV::ZWL
