@@ -1,6 +1,6 @@
 #pragma once
 // What the hostile skin files of the skin benchmark are made of: deflated streams of long runs,
-// sparse files, and PNG chunks with their checksums. Benchmark code only.
+// sparse files, and checksums of long runs of zeros. Benchmark code only.
 
 #include <zlib.h>
 
@@ -160,36 +160,6 @@ inline uLong crcOfZeros(uLong crc, uint64_t count)
     for (; count >= block.size(); count -= block.size())
         crc = crc32_combine(crc, ofBlock, z_off_t(block.size()));
     return crc32(crc, block.data(), uInt(count));
-}
-
-// ---- PNG chunks ----
-
-// A whole chunk: length, type, data and its CRC.
-inline Bytes pngChunk(char const (&type)[5], Bytes const& data)
-{
-    Bytes chunk;
-    appendBigEndian32(chunk, uint32_t(data.size()));
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    appendBigEndian32(chunk, uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
-    return chunk;
-}
-
-// The offset of the first chunk of the type in the PNG; its size when there is none.
-inline std::size_t pngChunkOffset(Bytes const& png, char const (&type)[5])
-{
-    for (std::size_t at = 8; at + 8 <= png.size(); at += 12 + bigEndian32(&png[at]))
-        if (std::equal(type, type + 4, png.begin() + std::ptrdiff_t(at + 4)))
-            return at;
-    return png.size();
-}
-
-// The PNG with `chunks` inserted before the first chunk of the type.
-inline Bytes pngWithChunksBefore(Bytes const& png, char const (&type)[5], Bytes const& chunks)
-{
-    Bytes out = png;
-    out.insert(out.begin() + std::ptrdiff_t(pngChunkOffset(png, type)), chunks.begin(), chunks.end());
-    return out;
 }
 
 } // namespace ZV::bench

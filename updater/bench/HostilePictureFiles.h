@@ -6,8 +6,6 @@
 #include "ui/picture/readers/TestImages.h"
 #include "updater/bench/HostileFiles.h"
 
-#include <lcms2.h>
-
 #include <cstring>
 
 namespace ZV::bench {
@@ -20,11 +18,11 @@ inline Bytes pngWithTextChunks(Bytes const& png, int count, uint32_t textBytes)
     Bytes data{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0}; // keyword, compression method 0
     Bytes const text = DeflatedStream().run('x', textBytes).finish();
     data.insert(data.end(), text.begin(), text.end());
-    Bytes const chunk = pngChunk("zTXt", data);
+    Bytes const chunk = TestImages::pngChunk("zTXt", data);
     Bytes chunks;
     for (int i = 0; i < count; ++i)
         chunks.insert(chunks.end(), chunk.begin(), chunk.end());
-    return pngWithChunksBefore(png, "IDAT", chunks);
+    return TestImages::withPngChunk(png, chunks);
 }
 
 // The PNG with `count` chunks of a private type, each of 2^31 - 1 zero bytes (the largest a
@@ -38,7 +36,7 @@ inline void writePngWithHugeChunks(std::string const& path, Bytes const& png, ch
     header.insert(header.end(), type, type + 4);
     Bytes crc;
     appendBigEndian32(crc, uint32_t(crcOfZeros(crc32(0, header.data() + 4, 4), kLength)));
-    std::size_t const insertAt = pngChunkOffset(png, before);
+    std::size_t const insertAt = TestImages::pngChunkOffset(png, before);
     std::vector<std::pair<uint64_t, Bytes>> pieces{{0, Bytes(png.begin(), png.begin() + std::ptrdiff_t(insertAt))}};
     uint64_t offset = insertAt;
     for (int i = 0; i < count; ++i, offset += 12 + uint64_t(kLength)) {
@@ -58,7 +56,7 @@ inline Bytes pngClaimingSuggestedPalette(uint32_t claimed)
     appendBigEndian32(header, 16);
     appendBigEndian32(header, 16);
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    Bytes const ihdr = pngChunk("IHDR", header);
+    Bytes const ihdr = TestImages::pngChunk("IHDR", header);
     png.insert(png.end(), ihdr.begin(), ihdr.end());
     appendBigEndian32(png, claimed);
     png.insert(png.end(), {'s', 'P', 'L', 'T', 'p', 0, 8});
@@ -75,23 +73,11 @@ inline Bytes pngWithBrokenLastChecksum(Bytes png)
 }
 
 // An ICC v4 RGB input profile whose device-to-PCS pipeline (the floating-point D2B0 tag, which
-// Little CMS reads before A2B0) holds `stages` identity matrices. A lutAtoB tag holds at most five
-// stages, so Little CMS writes the pipeline of one stage, and its position table is then made to
-// name that stage `stages` times: 8 bytes a stage.
+// Little CMS reads before A2B0) holds `stages` identity matrices, in 8 bytes a stage: the tests'
+// profile of one such stage, its position table then made to name that stage `stages` times.
 inline Bytes profileOfStages(uint32_t stages)
 {
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 4.3);
-    cmsSetDeviceClass(profile, cmsSigInputClass);
-    cmsSetColorSpace(profile, cmsSigRgbData);
-    cmsSetPCS(profile, cmsSigXYZData);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
-    double const identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, identity, nullptr));
-    cmsWriteTag(profile, cmsSigDToB0Tag, pipeline);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(pipeline);
-    Bytes icc = TestImages::saveProfile(profile);
+    Bytes icc = TestImages::linearRgbProfileWithStages(1);
 
     // The tag moves to the end: its header with the new count, the positions, the one stage.
     uint32_t const tags = bigEndian32(&icc[128]);

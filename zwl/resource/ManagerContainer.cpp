@@ -56,6 +56,26 @@ int32_t scaledBorder(int32_t value, float scale) {
   return int32_t(std::clamp(std::round(double(value) * double(scale)), -kLimit, kLimit));
 }
 
+// The size of the storage's file, read at its end; the storage is left at its start.
+long long sizeOfStorage(GP::IStorage& storage) {
+  storage.seek64(0, GP::IStorage::eSeekEnd);
+  const long long size = storage.getPos64();
+  storage.seek64(0, GP::IStorage::eSeekBegin);
+  return size;
+}
+
+// Why a skin file of the kind ("font", "picture") and size may not be read, past the bound on
+// one file or on all the files of its kind read so far (`used` bytes), or none.
+std::optional<std::string> whyFileSizeIsRefused(char const* kind, long long size, long long maxFile, long long maxAll,
+                                                long long used) {
+  if (size > maxFile)
+    return fmt::format("is larger than the limit of {} bytes for a {} file ({} bytes)", maxFile, kind, size);
+  if (size > maxAll - used)
+    return fmt::format("would pass the limit of {} bytes for all the skin's {} files ({} bytes after {})", maxAll,
+                       kind, size, used);
+  return std::nullopt;
+}
+
 } // namespace
 
 bool tCompareFontCreateData::operator()(UIA::Font::CreateData const& a, UIA::Font::CreateData const& b) const {
@@ -198,14 +218,8 @@ std::optional<std::string> ManagerContainer::whyFontFileIsRefused(std::string co
   if (m_fontFiles.count(name)) return std::nullopt;
   GP::IStorage* storage = stream.getStorage();
   if (!storage) return std::nullopt;
-  storage->seek64(0, GP::IStorage::eSeekEnd);
-  const long long size = storage->getPos64();
-  storage->seek64(0, GP::IStorage::eSeekBegin);
-  if (size > sc_maxFontFileBytes)
-    return fmt::format("is larger than the limit of {} bytes for a font file ({} bytes)", sc_maxFontFileBytes, size);
-  if (size > sc_maxFontBytes - m_fontBytes)
-    return fmt::format("would pass the limit of {} bytes for all the skin's font files ({} bytes after {})",
-                       sc_maxFontBytes, size, m_fontBytes);
+  const long long size = sizeOfStorage(*storage);
+  if (auto why = whyFileSizeIsRefused("font", size, sc_maxFontFileBytes, sc_maxFontBytes, m_fontBytes)) return why;
   uint8_t signature[4] = {};
   const unsigned long got = storage->read(signature, sizeof signature);
   storage->seek64(0, GP::IStorage::eSeekBegin);
@@ -289,15 +303,9 @@ std::shared_ptr<UIA::Picture const> ManagerContainer::findOrLoadPicture(std::str
 std::optional<std::string> ManagerContainer::whyPictureFileIsRefused(GP::Stream& stream) {
   GP::IStorage* storage = stream.getStorage();
   if (!storage) return std::nullopt;
-  storage->seek64(0, GP::IStorage::eSeekEnd);
-  const long long size = storage->getPos64();
-  storage->seek64(0, GP::IStorage::eSeekBegin);
-  if (size > sc_maxPictureFileBytes)
-    return fmt::format("is larger than the limit of {} bytes for a picture file ({} bytes)", sc_maxPictureFileBytes,
-                       size);
-  if (size > sc_maxPictureBytes - m_pictureBytes)
-    return fmt::format("would pass the limit of {} bytes for all the skin's picture files ({} bytes after {})",
-                       sc_maxPictureBytes, size, m_pictureBytes);
+  const long long size = sizeOfStorage(*storage);
+  if (auto why = whyFileSizeIsRefused("picture", size, sc_maxPictureFileBytes, sc_maxPictureBytes, m_pictureBytes))
+    return why;
   m_pictureBytes += std::max(size, 0ll);
   return std::nullopt;
 }

@@ -82,20 +82,24 @@ inline Bytes pngChunk(const char (&type)[5], const Bytes& data) {
   return out;
 }
 
-// The PNG with the chunk put before its first IDAT chunk, or before IEND.
-inline Bytes withPngChunk(const Bytes& png, const Bytes& chunk, bool afterImageData = false) {
-  const char* const before = afterImageData ? "IEND" : "IDAT";
+// The offset of the first chunk of the type in the PNG; its size when there is none.
+inline size_t pngChunkOffset(const Bytes& png, const char (&type)[5]) {
   for (size_t at = 8; at + 8 <= png.size();) {
-    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
-    if (std::memcmp(png.data() + at + 4, before, 4) == 0) {
-      Bytes out(png.begin(), png.begin() + std::ptrdiff_t(at));
-      out.insert(out.end(), chunk.begin(), chunk.end());
-      out.insert(out.end(), png.begin() + std::ptrdiff_t(at), png.end());
-      return out;
-    }
-    at += 12 + length;
+    if (std::memcmp(png.data() + at + 4, type, 4) == 0) return at;
+    at += 12 + (size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3]);
   }
-  return png;
+  return png.size();
+}
+
+// The PNG with the chunk (or several) put before its first IDAT chunk, or before IEND; unchanged
+// when it has no such chunk.
+inline Bytes withPngChunk(const Bytes& png, const Bytes& chunk, bool afterImageData = false) {
+  const size_t at = pngChunkOffset(png, afterImageData ? "IEND" : "IDAT");
+  if (at == png.size()) return png;
+  Bytes out(png.begin(), png.begin() + std::ptrdiff_t(at));
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + std::ptrdiff_t(at), png.end());
+  return out;
 }
 
 // zlib's stream of the bytes, as zTXt, iTXt and iCCP chunks hold it.
