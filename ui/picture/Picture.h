@@ -24,9 +24,10 @@ public:
 
   // No picture is ever larger than this (bytes); larger requests fail like a missing block.
   static constexpr uint64_t kMaxBytes = uint64_t(1) << 28;  // 64 megapixels, e.g. 8192 x 8192
-  // No embedded colour profile is larger than this (bytes, its pieces together): far above a
-  // display profile's few kilobytes and a printing press's CMYK profile of half a megabyte. A
-  // larger one is not kept, and the picture fails as for a profile that cannot be read.
+  // No embedded colour profile is larger than this (bytes, its pieces together, each with the
+  // header of its segment): far above a display profile's few kilobytes and a printing press's
+  // CMYK profile of half a megabyte. A larger one is not kept, and the picture fails as for a
+  // profile that cannot be read.
   static constexpr size_t kMaxProfileBytes = size_t(1) << 20;
 
   Picture() = default;
@@ -109,14 +110,18 @@ public:
     uint64_t pixels = 0;  // of the last picture whose header was read
     uint32_t warnings = 0;
     std::string firstWarning;
+    std::string failure;  // why the decoder gave up, when it said
     // Whether a picture of width x height fits; when not, exceeded becomes ePixels.
     bool admits(uint64_t width, uint64_t height);
     void warn(const char* text);
+    void fail(const char* text);
   };
 
   // Readers: fill the picture from a stream; false on any failure (the picture may then have
   // been resized and partly written). The orientation is not used by any reader. Without
-  // limits a decode is bounded by kMaxBytes only, and warnings are dropped.
+  // limits a decode is bounded by kMaxBytes only, and warnings are dropped. readDetect reads
+  // the stream as the kind its first bytes name: PNG and JPEG by their signatures, anything else
+  // as TGA, which has none.
   bool readDetect(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits = nullptr);
   bool readPNG(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits = nullptr);
   bool readJPG(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits = nullptr);

@@ -11,7 +11,8 @@ std::optional<tFileVersion> fileVersion(GP::Stream& stream) {
   auto* file = dynamic_cast<GP::FileStorage*>(stream.getStorage());
   struct stat status {};
   if (!file || file->getDescriptor() < 0 || ::fstat(file->getDescriptor(), &status) != 0) return std::nullopt;
-  return tFileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  return tFileVersion{status.st_dev,          status.st_ino,          status.st_size,        status.st_mtim.tv_sec,
+                      status.st_mtim.tv_nsec, status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
 }
 
 } // namespace ZV::ZWL

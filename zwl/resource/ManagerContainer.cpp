@@ -311,26 +311,37 @@ std::optional<std::string> ManagerContainer::whyPictureFileIsRefused(GP::Stream&
 }
 
 ManagerContainer::tDecoded* ManagerContainer::decodedPicture(std::string const& url, float scale) {
-  if (auto hit = m_decodedPictures.find(url); hit != m_decodedPictures.end()) return &hit->second;
+  auto outcome = [](tDecoded& decoded) { return decoded.picture ? &decoded : nullptr; };
+  if (auto settled = m_settledPictureUrls.find(url); settled != m_settledPictureUrls.end())
+    return outcome(m_decodedPictures.at(settled->second));
   auto stream = getResourceStream(url, ePicture, scale == 1.0f);
   if (!stream) return nullptr;
-  // A file that failed is decoded again only once it changed (it may have been mended): not at
-  // every paint that asks for it.
+  // Names such as "a.png" and "./a.png" lead to one file, which is decoded once for all of them;
+  // a file that failed is decoded again only once it changed (it may have been mended): not for
+  // every name, nor at every paint that asks for it.
   std::optional<tFileVersion> const version = fileVersion(*stream);
-  if (auto failed = m_undecodablePictures.find(url); failed != m_undecodablePictures.end()) {
-    if (failed->second == version) return nullptr;
-    m_undecodablePictures.erase(failed);
+  tPictureFile const file = version ? tPictureFile{version->device, version->inode, {}} : tPictureFile{0, 0, url};
+  auto known = m_decodedPictures.find(file);
+  if (known == m_decodedPictures.end() || known->second.version != version) {
+    tDecoded decoded = decodePictureFile(*stream, url);
+    decoded.version = version;
+    known = m_decodedPictures.insert_or_assign(file, std::move(decoded)).first;
   }
+  if (!known->second.failed) m_settledPictureUrls.emplace(url, file);
+  return outcome(known->second);
+}
+
+ManagerContainer::tDecoded ManagerContainer::decodePictureFile(GP::Stream& stream, std::string const& url) {
   std::string const file = fileInMessage(ePicture, url);
-  if (auto why = whyPictureFileIsRefused(*stream)) {
+  if (auto why = whyPictureFileIsRefused(stream)) {
     StyleSheetErrorsLogSource::log(
         fmt::format("ZWL::ManagerContainer::getImage - picture {} {}: taken as missing", file, *why));
-    return &m_decodedPictures.emplace(url, tDecoded{}).first->second;
+    return {};
   }
-  stream->setByteOrder(GP::Endian::eLittleEndian);
+  stream.setByteOrder(GP::Endian::eLittleEndian);
   UIA::Picture::DecodeLimits limits = UIA::SkinPictureBounds::decodeLimits(sc_maxPixels - m_pixels);
   auto picture = std::make_shared<UIA::Picture>();
-  const bool decoded = picture->readDetect(*stream, UIA::PictureProperties::eOrientation(0), true, &limits);
+  const bool decoded = picture->readDetect(stream, UIA::PictureProperties::eOrientation(0), true, &limits);
   if (limits.warnings > 0)
     StyleSheetErrorsLogSource::log(fmt::format("ZWL::ManagerContainer::getImage - picture {}: {} ({} warnings of its "
                                                "decoder)",
@@ -350,17 +361,19 @@ ManagerContainer::tDecoded* ManagerContainer::decodedPicture(std::string const& 
         "ZWL::ManagerContainer::getImage - picture {} would pass the limit of {} pixels for all the skin's pictures "
         "({} pixels after {}): taken as missing",
         file, sc_maxPixels, limits.pixels, m_pixels));
+  } else if (!decoded) {
+    // The decoder's own reason, else its first warning (the readers' refusals come as warnings).
+    std::string const why = !limits.failure.empty()     ? limits.failure
+                            : !limits.firstWarning.empty() ? limits.firstWarning
+                                                           : "no PNG, JPEG or TGA decoder can read it";
+    StyleSheetErrorsLogSource::log(
+        fmt::format("ZWL::ManagerContainer::getImage - picture {} cannot be decoded ({}): taken as missing", file, why));
   }
-  // A file that cannot be decoded is remembered with its version; one past a bound stays
-  // refused, with its one message.
-  if (!decoded && limits.exceeded == UIA::Picture::DecodeLimits::eNone) {
-    m_undecodablePictures.emplace(url, version);
-    return nullptr;
-  }
-  if (!decoded) picture.reset();
-  if (picture) m_pixels += uint64_t(picture->getWidth()) * uint64_t(picture->getHeight());
-  if (limits.exceeded == UIA::Picture::DecodeLimits::eScans) m_pixels += limits.pixels;
-  return &m_decodedPictures.emplace(url, tDecoded{std::move(picture)}).first->second;
+  // Every decode that passed the pixel bounds cost the pixels its header declares, however it
+  // ended: many files that fail late cost no more than the bound of all pictures.
+  if (limits.exceeded != UIA::Picture::DecodeLimits::ePixels) m_pixels += limits.pixels;
+  if (!decoded) return {{}, nullptr, limits.exceeded == UIA::Picture::DecodeLimits::eNone};
+  return {{}, std::move(picture)};
 }
 
 } // namespace ZV::ZWL

@@ -46,7 +46,8 @@ public:
   // A font file's bytes, held for the program's life; and those of all the skin's font files.
   static constexpr long long sc_maxFontFileBytes = 8ll << 20;
   static constexpr long long sc_maxFontBytes = 16ll << 20;
-  // Pixels of one decoded picture; and of all pictures the cache holds.
+  // Pixels of one decoded picture; and of all decodes and copies. A decode counts the pixels its
+  // header declares whether it succeeds or fails, since a failure may come after the last row.
   static constexpr uint64_t sc_maxPicturePixels = UIA::SkinPictureBounds::kMaxPixels;
   static constexpr uint64_t sc_maxPixels = uint64_t(8) << 20;
   // Scans of a progressive JPEG. A file stopped there counts against the pixels of all pictures
@@ -123,15 +124,27 @@ private:
   std::shared_ptr<GP::Stream> getStreamFromGPResources(std::string const& name, eResourceType type, bool report) const;
   std::shared_ptr<UIA::Picture const> findOrLoadPicture(std::string const& url, UIA::PictureProperties const& properties,
                                                         float scale);
-  // A file's picture as decoded, and whether a cache entry holds that very picture already.
+  // A picture file as the cache knows it: its device and inode, whatever names lead to it; a
+  // compiled-in resource, which is no file, by its name.
+  struct tPictureFile {
+    unsigned long long device = 0, inode = 0;
+    std::string resource;
+    auto operator<=>(tPictureFile const&) const = default;
+  };
+  // What one version of a picture file gave: its picture, or null when a bound refused it or it
+  // could not be decoded; and whether a cache entry holds that very picture already.
   struct tDecoded {
+    std::optional<tFileVersion> version;  // none for a compiled-in resource
     std::shared_ptr<UIA::Picture> picture;
+    bool failed = false;  // could not be decoded: decoded again once the file changes
     bool taken = false;
   };
-  // The picture of the file, decoded once within the bounds: null when the file is missing or
-  // cannot be decoded (it is decoded again only once the file changed); holding null when it
-  // passes a bound (it stays refused).
+  // The picture of the url's file, decoded once for each version of the file within the bounds,
+  // whatever names lead to it: null when the file is missing, cannot be decoded or passes a
+  // bound. A name of a file that was decoded or refused keeps that outcome.
   tDecoded* decodedPicture(std::string const& url, float scale);
+  // Decodes the file within the bounds, says what failed, and counts what it cost.
+  tDecoded decodePictureFile(GP::Stream& stream, std::string const& url);
   // Why the picture file may not be decoded, or none; counts an accepted file's bytes.
   std::optional<std::string> whyPictureFileIsRefused(GP::Stream& stream);
   // Why the font file may not be read (past a bound, or no TrueType or OpenType font), or none;
@@ -147,13 +160,11 @@ private:
   bool m_noBundleSkin = false;
   std::map<UIA::Font::CreateData, std::shared_ptr<UIA::Font>, tCompareFontCreateData> m_fontCache;
   std::map<tPictureKey, std::shared_ptr<UIA::Picture const>> m_pictureCache;
-  // Decoded files by url (null for one that failed or was refused), and the pixels of every
-  // picture the cache holds.
-  std::map<std::string, tDecoded> m_decodedPictures;
+  // The last version decoded of each picture file; the files of the urls whose outcome stays
+  // (decoded, or refused for a bound); and the pixels of all decodes and copies.
+  std::map<tPictureFile, tDecoded> m_decodedPictures;
+  std::map<std::string, tPictureFile> m_settledPictureUrls;
   uint64_t m_pixels = 0;
-  // Files that could not be decoded, by url, with the version of the file then (none for a
-  // compiled-in resource, which never changes).
-  std::map<std::string, std::optional<tFileVersion>> m_undecodablePictures;
   long long m_pictureBytes = 0;
   // Font files accepted (their bytes counted) and refused, by name.
   std::set<std::string> m_fontFiles;

@@ -7,11 +7,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "ui/font/Font.h"
@@ -292,6 +297,88 @@ TEST_F(SkinLimitsTest, APictureThatFailedIsNotDecodedAgainUntilItsFileChanges) {
   UIA::Picture const* mended = container().getImage("broken.png", {}).resolve(1.0f);
   ASSERT_NE(mended, nullptr);
   EXPECT_EQ(mended->getRow(63)[63], 0xFF405060u);
+}
+
+// A JPEG that fails after its last row (a second frame header) named many ways, through a hard
+// link too: one decode for all the names of its file, its failure said once with the decoder's
+// reason, and not decoded again for any name while the file is unchanged.
+TEST_F(SkinLimitsTest, APictureFileIsDecodedOnceForAllItsNamesAndItsFailureSaidOnce) {
+  UIA::TestImages::JpegParams params;
+  params.width = params.height = 64;
+  params.pixel = {40, 80, 120};
+  bfs::path const file =
+      m_root.write("skin/pictures/late.jpg", UIA::TestImages::withSecondFrameHeader(UIA::TestImages::writeJpeg(params)));
+  bfs::create_hard_link(file, m_root.path() / "skin/pictures/linked.jpg");
+  SkinLimitsFileEvents reads(file, IN_ACCESS);
+  ASSERT_TRUE(reads.watching());
+
+  EXPECT_EQ(container().getImage("late.jpg", {}).resolve(1.0f), nullptr);
+  EXPECT_GT(reads.take(), 0u);
+  for (int paint = 0; paint < 2; ++paint)
+    for (char const* name : {"./late.jpg", ".//late.jpg", "././late.jpg", "linked.jpg", "late.jpg"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(container().getImage(name, {}).resolve(1.0f), nullptr);
+      EXPECT_EQ(reads.take(), 0u) << "the file was decoded again for another name";
+    }
+  EXPECT_THAT(m_sinks.messages(), ElementsAre(AllOf(HasSubstr("\"pictures/late.jpg\""), HasSubstr("cannot be decoded"),
+                                                    HasSubstr("two SOF markers"))));
+}
+
+// Every decode counts the pixels its header declares, also one that fails after its last row:
+// two such pictures of 3 megapixels leave too few of the 8 for a third, refused from its header.
+TEST_F(SkinLimitsTest, PicturesThatFailAfterTheirLastRowCountAgainstThePixelsOfAll) {
+  for (char const* name : {"a.png", "b.png", "c.png"}) {
+    std::vector<uint8_t> png = UIA::TestImages::writePng(UIA::TestImages::PngParams(
+        2048, 1536, PNG_COLOR_TYPE_GRAY, 8, UIA::TestImages::Bytes(size_t(2048) * 1536, uint8_t(name[0]))));
+    png.back() ^= 1;  // the end chunk's checksum
+    m_root.write(std::string("skin/pictures/") + name, png);
+  }
+  for (char const* name : {"a.png", "b.png", "c.png"}) EXPECT_EQ(container().getImage(name, {}).resolve(1.0f), nullptr);
+  EXPECT_THAT(m_sinks.messages(),
+              ElementsAre(AllOf(HasSubstr("\"pictures/a.png\""), HasSubstr("cannot be decoded")),
+                          AllOf(HasSubstr("\"pictures/b.png\""), HasSubstr("cannot be decoded")),
+                          AllOf(HasSubstr("\"pictures/c.png\""),
+                                HasSubstr("limit of 8388608 pixels for all the skin's pictures"))));
+}
+
+// Waits until the system's coarse clock, which stamps a file's change time, has passed the
+// file's change time: a change made then gives the file another one.
+bool waitForChangeTimeToPass(bfs::path const& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return false;
+  auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (timespec now{}; std::chrono::steady_clock::now() < giveUp; std::this_thread::yield()) {
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (std::tie(now.tv_sec, now.tv_nsec) > std::tie(status.st_ctim.tv_sec, status.st_ctim.tv_nsec)) return true;
+  }
+  return false;
+}
+
+// A picture that failed is mended by a file of the same size whose modification time is put back
+// (as cp -p, tar and unzip do), rewritten in place or removed and made anew (where the inode may
+// come back): the mended picture is taken, since the file's change time differs.
+TEST_F(SkinLimitsTest, AMendedPictureIsTakenThoughItKeepsTheSizeAndModificationTime) {
+  enum eMend { eInPlace, eAnew };
+  for (eMend const mend : {eInPlace, eAnew}) {
+    SCOPED_TRACE(mend == eInPlace ? "rewritten in place" : "removed and made anew");
+    std::string const name = mend == eInPlace ? "in-place.png" : "anew.png";
+    std::vector<uint8_t> const mended = TestPictures::solidPng(16, 16, 0xFF405060);
+    std::vector<uint8_t> broken = mended;
+    broken.back() ^= 1;
+    bfs::path const file = m_root.write("skin/pictures/" + name, broken);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_EQ(container().getImage(name, {}).resolve(1.0f), nullptr);
+
+    ASSERT_TRUE(waitForChangeTimeToPass(file));
+    if (mend == eAnew) bfs::remove(file);
+    m_root.write("skin/pictures/" + name, mended);
+    timespec const times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    UIA::Picture const* picture = container().getImage(name, {}).resolve(1.0f);
+    ASSERT_NE(picture, nullptr) << "the mended file was taken for the one that failed";
+    EXPECT_EQ(picture->getRow(15)[15], 0xFF405060u);
+  }
 }
 
 // A progressive JPEG of many scans is stopped at the bound; its decoder's warnings come as one

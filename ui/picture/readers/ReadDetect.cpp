@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "gp/stream/Stream.h"
 #include "ui/picture/Picture.h"
 
@@ -14,21 +16,26 @@ void Picture::DecodeLimits::warn(const char* text) {
   if (warnings++ == 0) firstWarning = text;
 }
 
-// PNG and JPEG have signatures and fail at once on other data; TGA has none and comes last. A
-// file refused for its size is not tried as another kind.
+void Picture::DecodeLimits::fail(const char* text) {
+  if (failure.empty()) failure = text;
+}
+
+// One reader a file, so that a failure is the failure of its own kind: a PNG that fails is not
+// then read as a JPEG and a TGA, which would only fail at once on it.
 bool Picture::readDetect(ZV::GP::Stream& stream, eOrientation orientation, bool detectAlpha, DecodeLimits* limits) {
   ZV::GP::IStorage* storage = stream.getStorage();
-  const int start = storage ? storage->getPos() : -1;
-  auto rewind = [&] {
-    if (storage) storage->seek(start, ZV::GP::IStorage::eSeekBegin);
+  if (!storage) return false;
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static constexpr uint8_t kJpegSignature[3] = {0xFF, 0xD8, 0xFF};
+  uint8_t first[sizeof kPngSignature] = {};
+  const int start = storage->getPos();
+  const unsigned long got = storage->read(first, sizeof first);
+  storage->seek(start, ZV::GP::IStorage::eSeekBegin);
+  auto startsWith = [&](auto const& signature) {
+    return got >= sizeof signature && std::memcmp(first, signature, sizeof signature) == 0;
   };
-  auto refused = [&] { return limits && limits->exceeded != DecodeLimits::eNone; };
-  if (readPNG(stream, orientation, detectAlpha, limits)) return true;
-  if (refused()) return false;
-  rewind();
-  if (readJPG(stream, orientation, detectAlpha, limits)) return true;
-  if (refused()) return false;
-  rewind();
+  if (startsWith(kPngSignature)) return readPNG(stream, orientation, detectAlpha, limits);
+  if (startsWith(kJpegSignature)) return readJPG(stream, orientation, detectAlpha, limits);
   return readTGA(stream, orientation, detectAlpha, limits);
 }
 

@@ -1,6 +1,7 @@
 // JPEG through the IJG library (libjpeg-turbo), colour-managed to sRGB with Little CMS when an
 // RGB, CMYK or YCCK file embeds an ICC profile.
 #include <algorithm>
+#include <bitset>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@ using Source = JPGSourceManager<512>;
 
 constexpr int kICCMarker = JPEG_APP0 + 2;
 constexpr size_t kICCHeader = 14;  // "ICC_PROFILE\0", sequence number, count (ICC.1 B.4)
+constexpr int kMaxICCPieces = 255;  // sequence numbers run from 1 to 255
 // Bytes Little CMS may allocate for one picture's profile and transform, all its allocations
 // together: it allocates a table as the profile's header claims before reading it, and a profile
 // of a few kilobytes may claim half a gigabyte. Far above what a profile within
@@ -52,7 +54,16 @@ constexpr size_t kMaxColourBytes = size_t(32) << 20;
 // otherwise ask for gigabytes.
 constexpr long kMaxDecoderMemory = 256L << 20;
 
-void errorExitHandler(j_common_ptr cinfo) { longjmp(reinterpret_cast<JPGErrorManager*>(cinfo->err)->jump, 1); }
+// The library's reason for giving up goes to the caller's limits, when it gave some.
+void errorExitHandler(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<JPGErrorManager*>(cinfo->err);
+  if (error->limits) {
+    char text[JMSG_LENGTH_MAX];
+    error->pub.format_message(cinfo, text);
+    error->limits->fail(text);
+  }
+  longjmp(error->jump, 1);
+}
 
 // The library's messages (warnings such as "Corrupt JPEG data", and trace messages at levels
 // above 0) go to the caller's limits, never to the process's standard error.
@@ -110,15 +121,15 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
 
 void jpg_term_source(j_decompress_ptr) {}
 
-// The embedded profile, joined from its pieces (each with its header); empty when there is
-// none or when the pieces do not form one whole (disagreeing counts, a number 0, above the
-// count, repeated or missing).
+// The embedded profile, joined from its pieces (each with its header, at most one per sequence
+// number); empty when there is none or when the pieces do not form one whole (disagreeing
+// counts, a number above the count, or one missing).
 std::vector<uint8_t> joinedProfile(const std::vector<std::vector<uint8_t>>& pieces) {
   std::map<int, const std::vector<uint8_t>*> bySequence;
   int count = -1;
   for (const std::vector<uint8_t>& piece : pieces) {
     const int seq = piece[12], n = piece[13];
-    if ((count >= 0 && n != count) || seq == 0 || seq > n || bySequence.count(seq)) return {};
+    if ((count >= 0 && n != count) || seq > n) return {};
     count = n;
     bySequence[seq] = &piece;
   }
@@ -154,11 +165,14 @@ void cmykToBGRA(const uint8_t* in, uint8_t* out, size_t width, bool inverted) {
 // Objects that must outlive the jump target: all owned by the caller of decode.
 struct JPGState {
   jpeg_decompress_struct cinfo;
-  // The APP2 segments that are profile pieces, each with its header, while together they stay
-  // within Picture::kMaxProfileBytes; past it none is kept.
+  // The APP2 segments that are profile pieces, each with its header, while together (headers
+  // included) they stay within Picture::kMaxProfileBytes; past it none is kept. A sequence
+  // number met twice, or 0, leaves no profile: no piece is kept after it either.
   std::vector<std::vector<uint8_t>> profilePieces;
+  std::bitset<kMaxICCPieces + 1> piecesSeen;
   size_t profileBytes = 0;
   bool profileTooLarge = false;
+  bool profileBroken = false;
   JPGErrorManager error;
   JPGProgress progress;
   Source source;
@@ -238,8 +252,12 @@ bool readSourceBytes(j_decompress_ptr cinfo, uint8_t* out, size_t count) {
   return true;
 }
 
+// Gives up the profile's pieces and their memory.
+void dropProfilePieces(JPGState& s) { std::vector<std::vector<uint8_t>>().swap(s.profilePieces); }
+
 // The APP2 segment processor: keeps a segment that begins with the profile identifier while the
-// pieces stay within the bound, and skips any other unread.
+// pieces, whole, stay within the bound, one per sequence number, and skips any other unread.
+// So a file of countless segments holding no profile bytes keeps at most 255 small pieces.
 boolean keepProfilePiece(j_decompress_ptr cinfo) {
   JPGState& s = *static_cast<JPGState*>(cinfo->client_data);
   uint8_t length[2];
@@ -248,16 +266,23 @@ boolean keepProfilePiece(j_decompress_ptr cinfo) {
   std::vector<uint8_t> piece(std::min(payload, kICCHeader));
   if (!readSourceBytes(cinfo, piece.data(), piece.size())) return FALSE;
   const size_t rest = payload - piece.size();
-  if (piece.size() == kICCHeader && std::memcmp(piece.data(), "ICC_PROFILE", 12) == 0 && !s.profileTooLarge) {
-    if (rest <= Picture::kMaxProfileBytes - s.profileBytes) {
-      piece.resize(kICCHeader + rest);
+  if (piece.size() == kICCHeader && std::memcmp(piece.data(), "ICC_PROFILE", 12) == 0 && !s.profileTooLarge &&
+      !s.profileBroken) {
+    const int seq = piece[12];
+    if (seq == 0 || s.piecesSeen[size_t(seq)]) {
+      s.profileBroken = true;
+      dropProfilePieces(s);
+    } else if (payload <= Picture::kMaxProfileBytes - s.profileBytes) {
+      piece.resize(payload);
       if (!readSourceBytes(cinfo, piece.data() + kICCHeader, rest)) return FALSE;
-      s.profileBytes += rest;
+      s.piecesSeen[size_t(seq)] = true;
+      s.profileBytes += payload;
       s.profilePieces.push_back(std::move(piece));
       return TRUE;
+    } else {
+      s.profileTooLarge = true;
+      dropProfilePieces(s);
     }
-    s.profileTooLarge = true;
-    s.profilePieces.clear();
   }
   if (rest > 0) cinfo->src->skip_input_data(cinfo, long(rest));
   return TRUE;
@@ -304,6 +329,7 @@ bool prepareColour(JPGState& s) {
     return false;
   }
   if (lookForProfile) s.profile = joinedProfile(s.profilePieces);
+  dropProfilePieces(s);
   if (!s.profile.empty()) {
     s.colour = cmsCreateContext(&colourMemory, &s);
     if (!s.colour) return false;

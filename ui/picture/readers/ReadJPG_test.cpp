@@ -1,4 +1,8 @@
 #include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,23 @@ JpegParams rgb(Bytes pixel, J_COLOR_SPACE stored, std::vector<Bytes> app2 = {}) 
   s.stored = stored;
   s.app2 = std::move(app2);
   return s;
+}
+
+// The profile in `count` pieces of nearly equal size, numbered from 1.
+std::vector<Bytes> iccPiecesOf(const Bytes& profile, int count) {
+  std::vector<Bytes> pieces;
+  for (int i = 0; i < count; ++i) {
+    const auto from = profile.begin() + std::ptrdiff_t(profile.size() * size_t(i) / size_t(count));
+    const auto to = profile.begin() + std::ptrdiff_t(profile.size() * size_t(i + 1) / size_t(count));
+    pieces.push_back(iccPiece(i + 1, count, Bytes(from, to)));
+  }
+  return pieces;
+}
+
+// The pieces with the first repeated at their end.
+std::vector<Bytes> withRepeat(std::vector<Bytes> pieces) {
+  pieces.push_back(pieces.front());
+  return pieces;
 }
 
 JpegParams cmyk(Bytes inks, bool adobe, std::vector<Bytes> app2 = {}) {
@@ -94,6 +115,8 @@ TEST(ReadJPG, EmbeddedProfiles) {
       {"piece repeated", rgb(mid, JCS_RGB, {iccPiece(1, 2, a), iccPiece(1, 2, b), iccPiece(2, 2, c)}), plain},
       {"counts disagree", rgb(mid, JCS_RGB, {iccPiece(1, 2, a), iccPiece(2, 3, b)}), plain},
       {"sequence number 0", rgb(mid, JCS_RGB, {iccPiece(0, 1, linear)}), plain},
+      {"255 pieces", rgb(mid, JCS_RGB, iccPiecesOf(linear, 255)), managed},
+      {"255 pieces, one again", rgb(mid, JCS_RGB, withRepeat(iccPiecesOf(linear, 255))), plain},
       {"not an ICC marker", rgb(mid, JCS_RGB, {Bytes{'X', 'M', 'P', 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}), plain},
       {"Adobe CMYK with profile", cmyk({255, 0, 0, 0}, true, {iccPiece(1, 1, cmykProfile)}), {0, 255, 255}},
       {"CMYK with profile", cmyk({0, 0, 0, 0}, false, {iccPiece(1, 1, cmykProfile)}), {255, 255, 255}},
@@ -116,12 +139,15 @@ TEST(ReadJPG, BadProfilesAndDataFail) {
   EXPECT_FALSE(read(Bytes(file.begin(), file.begin() + 40), p)) << "cut in the header";
 }
 
-// A profile's pieces are kept up to Picture::kMaxProfileBytes together: a profile of exactly
-// that size is used, one a byte larger is not kept and the picture fails, as for a profile that
-// cannot be read. APP2 segments that are no profile piece are skipped, wherever they stand.
+// A profile's pieces are kept up to Picture::kMaxProfileBytes together, each counted with its
+// header: a profile whose pieces come to exactly that is used, one a byte larger is not kept and
+// the picture fails, as for a profile that cannot be read. APP2 segments that are no profile
+// piece are skipped, wherever they stand.
 TEST(ReadJPG, AProfileIsKeptUpToItsBound) {
   Bytes atTheBound = linearRgbProfile();
-  atTheBound.resize(Picture::kMaxProfileBytes);  // Little CMS reads up to the size in the header
+  const size_t pieces = 17;  // of a profile of about a megabyte
+  atTheBound.resize(Picture::kMaxProfileBytes - pieces * 14);  // Little CMS reads up to the size in the header
+  ASSERT_EQ(iccPieces(atTheBound).size(), pieces);
   Bytes pastTheBound = atTheBound;
   pastTheBound.push_back(0);
   const Bytes notAPiece{'X', 'M', 'P', 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -139,6 +165,39 @@ TEST(ReadJPG, AProfileIsKeptUpToItsBound) {
   EXPECT_FALSE(p.readJPG(stream, PictureProperties::eVertical, true, &limits)) << "past the bound";
   EXPECT_EQ(limits.firstWarning, "the colour profile is larger than the limit of 1048576 bytes");
 }
+
+// A profile has at most one piece per sequence number, so at most 255: a grey picture after a
+// million and a half segments that are pieces without profile bytes decodes within a few
+// megabytes, where keeping every piece would take a hundred. Not under the sanitizers, whose
+// shadow memory counts as data.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Data memory of the process in bytes, as the kernel bounds it (VmData).
+size_t dataBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmData:", 0) == 0) return size_t(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+// Ends the process: 0 when the file decodes with at most 16 MiB of data more than it has now.
+[[noreturn]] void decodeWithin16MiBMoreData(Bytes& file) {
+  ByteStream stream(file);
+  const size_t before = dataBytes();
+  const rlimit data{before + (16u << 20), before + (16u << 20)};
+  if (before == 0 || ::setrlimit(RLIMIT_DATA, &data) != 0) std::_Exit(2);
+  Picture p;
+  std::_Exit(p.readJPG(stream, PictureProperties::eVertical, true) ? 0 : 1);
+}
+
+TEST(ReadJPG, ProfilePiecesAreKeptOncePerSequenceNumber) {
+  JpegParams grey;
+  grey.components = 1;
+  grey.input = grey.stored = JCS_GRAYSCALE;
+  grey.pixel = {90};
+  Bytes file = withEmptyProfilePieces(writeJpeg(grey), 1'500'000);
+  EXPECT_EXIT(decodeWithin16MiBMoreData(file), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // Profiles whose transform could cost without bound count as unreadable: a D2B0 pipeline of
 // many stages (a few stages of its kind too), and a table claimed far larger than the profile,

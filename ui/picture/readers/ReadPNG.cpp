@@ -11,7 +11,11 @@ namespace ZV::UIA {
 
 namespace {
 
-void PNGErrorHelper(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// The reason goes to the caller's limits, when it gave some.
+void PNGErrorHelper(png_structp png, png_const_charp text) {
+  if (auto* limits = static_cast<Picture::DecodeLimits*>(png_get_error_ptr(png))) limits->fail(text);
+  png_longjmp(png, 1);
+}
 
 // Warnings go to the caller's limits when it gave some, else nowhere (never to a stream of the
 // process's own).

@@ -72,7 +72,7 @@ TEST(ReadTGA, HostileHeadersAndShortData) {
   }
 }
 
-TEST(ReadDetect, TriesPngThenJpegThenTgaFromTheStartPosition) {
+TEST(ReadDetect, ReadsTheKindItsFirstBytesNameFromTheStartPosition) {
   Bytes tga = Bytes{9, 9, 9, 9, 9} + header(2, 1, 1, 24, 0x20) + Bytes{1, 2, 3};
   ByteStream stream(tga);
   stream.getStorage()->seek(5, ZV::GP::IStorage::eSeekBegin);

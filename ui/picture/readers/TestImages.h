@@ -190,6 +190,21 @@ inline Bytes withRepeatedLastScan(const Bytes& jpeg, int copies) {
   return out;
 }
 
+// The JPEG with a copy of its frame header before its end marker: the decoder meets it only
+// after every row is decoded, and fails there. Unchanged when it has no baseline frame header.
+inline Bytes withSecondFrameHeader(const Bytes& jpeg) {
+  for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF; at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]))
+    if (jpeg[at + 1] == 0xC0) {
+      const auto frame = jpeg.begin() + std::ptrdiff_t(at);
+      const Bytes header(frame, frame + 2 + std::ptrdiff_t(size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]));
+      Bytes out(jpeg.begin(), jpeg.end() - 2);
+      out.insert(out.end(), header.begin(), header.end());
+      out.insert(out.end(), jpeg.end() - 2, jpeg.end());
+      return out;
+    }
+  return jpeg;
+}
+
 // A JPEG of 16 by 16 pixels whose frame header claims the size (each below 65536): its scan is
 // far too short, the file a few hundred bytes.
 inline Bytes jpegClaiming(int width, int height) {
@@ -213,6 +228,22 @@ inline Bytes iccPiece(int seq, int count, const Bytes& data) {
   out[12] = uint8_t(seq);
   out[13] = uint8_t(count);
   std::copy(data.begin(), data.end(), out.begin() + 14);
+  return out;
+}
+
+// The JPEG with `count` APP2 segments after its start marker that are profile pieces holding no
+// profile bytes, their sequence numbers running through 1 to 255 again and again: 18 bytes a
+// segment, each of which a decoder that keeps every piece keeps.
+inline Bytes withEmptyProfilePieces(const Bytes& jpeg, size_t count) {
+  constexpr size_t kSegment = 18;  // marker, length, identifier, sequence number, count
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  out.reserve(jpeg.size() + count * kSegment);
+  for (size_t i = 0; i < count; ++i) {
+    const Bytes piece = iccPiece(int(i % 255 + 1), 255, {});
+    out.insert(out.end(), {0xFF, JPEG_APP0 + 2, 0, uint8_t(piece.size() + 2)});
+    out.insert(out.end(), piece.begin(), piece.end());
+  }
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
   return out;
 }
 
