@@ -15,6 +15,7 @@
 //   benchmark), e.g. one built from other sources to compare; shape: numbers of the shapes to run.
 
 #include "platform/appkit/x11/test/WindowProbe.h"
+#include "ui/picture/SkinPictureBounds.h"
 #include "ui/picture/readers/TestImages.h"
 #include "updater/bench/HostileFontFiles.h"
 #include "updater/bench/HostilePictureFiles.h"
@@ -179,6 +180,45 @@ void picturesNamed(fs::path const& skin, std::regex const& names, Bytes const& b
             writeBytes(entry.path(), bytes);
 }
 
+// Rules before the sheet's own that give 22 widgets of the first page the device picture, each
+// under a name of its own ("device.png", "./device.png", ".//device.png", ...): one file, 22
+// pictures to the program. A widget's picture is read when it is styled, before the first frame;
+// where the sheet names a picture for a widget, the rule takes that rule's selector, so that it
+// wins by coming first.
+void devicePictureNamed22Ways(fs::path const& skin)
+{
+    static char const* const selectors[] = {
+        "Bar#FirmwareUpdaterFirmwarePanelDeviceImage[product=VPQ7]",
+        "Bar#FirmwareUpdaterMainWidget",
+        "Bar#FirmwareUpdaterTitlePanel",
+        "Label#FirmwareUpdaterTitlePanelHeadline",
+        "Button#FirmwareUpdaterTitlePanelAbout",
+        "Bar#FirmwareUpdaterBodyPanel",
+        "Bar#FirmwareUpdaterFirmwarePanel",
+        "Bar#FirmwareUpdaterFirmwarePanelBody",
+        "Bar#FirmwareUpdaterFirmwarePanelRevisions",
+        "Bar#FirmwareUpdaterFirmwarePanelRevisionsRow",
+        "Label.FirmwareUpdaterNewestFirmwareRevisionLabel#Label",
+        "Label.FirmwareUpdaterInstalledFirmwareRevisionLabel#Label",
+        "Label.FirmwareUpdaterSerialNumberLabel#Label",
+        "Label.FirmwareUpdaterNewestFirmwareRevisionValue#Value",
+        "Label.FirmwareUpdaterInstalledFirmwareRevisionValue#Value",
+        "Label.FirmwareUpdaterSerialNumberValue#Value",
+        "Bar#FirmwareUpdaterInfoPanel",
+        "Bar#FirmwareUpdaterInfoPanelLabelBar",
+        "MultilineLabel#FirmwareUpdaterInfoPanelLabel",
+        "Bar#FirmwareUpdaterButtonPanel",
+        "Bar#FirmwareUpdaterButtonPanel Button[hasFocus=true]",
+        "Bar#FirmwareUpdaterButtonPanel Button",
+    };
+    std::string sheet;
+    for (std::size_t i = 0; i < std::size(selectors); ++i)
+        sheet += fmt::format("{} {{ image: url('{}device.png'); }}\n", selectors[i],
+                             i == 0 ? std::string() : "." + std::string(i, '/'));
+    sheet += readText(skin / "stylesheets" / kSheet);
+    writeBytes(skin / "stylesheets" / kSheet, Bytes(sheet.begin(), sheet.end()));
+}
+
 struct SkinShape {
     std::string name;
     std::function<void(fs::path const& skin)> make;
@@ -267,6 +307,16 @@ std::vector<SkinShape> skinShapes()
                               if (sheet.prepare)
                                   sheet.prepare(sheets, kHostileSheetSize);
                           }});
+    // Shapes added later come last, so that the earlier ones keep their numbers.
+    shapes.push_back({"device picture: 32 MiB grey JPEG, 1.86 M empty ICC_PROFILE pieces",
+                      devicePicture([] {
+                          return ZV::bench::greyJpegWithEmptyProfilePieces(ZV::UIA::SkinPictureBounds::kMaxFileBytes);
+                      })});
+    shapes.push_back({"device picture named 22 ways: CMYK 2048 x 2048, profile, late SOF",
+                      [device](fs::path const& skin) {
+                          writeBytes(skin / device, ZV::bench::cmykJpegFailingAtItsEnd(2048));
+                          devicePictureNamed22Ways(skin);
+                      }});
     return shapes;
 }
 

@@ -120,6 +120,7 @@ struct JpegParams {
   std::vector<Bytes> app2;        // APP2 payloads, written in order
   int quality = 100;
   bool pattern = false;           // vary the pixel by position, so that the scan data is long
+  int patternScale = 1;           // positions per step of the pattern: gentler slopes compress well
   bool progressive = false;       // the library's simple progression script
   std::vector<jpeg_scan_info> scanScript;  // else, when not empty, this progression script
   bool arithmetic = false;        // arithmetic coding in place of Huffman coding
@@ -152,8 +153,10 @@ inline Bytes writeJpeg(const JpegParams& params) {
   Bytes row;
   while (cinfo.next_scanline < cinfo.image_height) {
     row.clear();
-    for (int x = 0; x < params.width; ++x)
-      for (uint8_t v : params.pixel) row.push_back(params.pattern ? uint8_t(v + x * 7 + cinfo.next_scanline * 13) : v);
+    for (int x = 0; x < params.width; ++x) {
+      const unsigned step = (x * 7 + cinfo.next_scanline * 13) / unsigned(params.patternScale);
+      for (uint8_t v : params.pixel) row.push_back(params.pattern ? uint8_t(v + step) : v);
+    }
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&cinfo, &r, 1);
   }
