@@ -134,8 +134,8 @@ inline Bytes jpegWithForeignApp2(int count)
 }
 
 // A grey JPEG of 64 by 64 pixels, below `bound` bytes, whose header holds as many APP2 segments
-// as fit, each only the header of a profile piece (piece 1 of 1) without profile bytes: nothing
-// counts against a profile's bound, yet a decoder that keeps every piece keeps them all.
+// as fit, each only the header of a profile piece without profile bytes: a decoder that kept
+// every piece would keep them all.
 inline Bytes greyJpegWithEmptyProfilePieces(std::size_t bound)
 {
     constexpr std::size_t kSegment = 2 + 2 + 14; // marker, length, piece header
@@ -144,26 +144,8 @@ inline Bytes greyJpegWithEmptyProfilePieces(std::size_t bound)
     params.components = 1;
     params.input = params.stored = JCS_GRAYSCALE;
     params.pixel = {128};
-    std::size_t const plain = TestImages::writeJpeg(params).size();
-    params.app2.assign((bound - 1 - plain) / kSegment, TestImages::iccPiece(1, 1, {}));
-    return TestImages::writeJpeg(params);
-}
-
-// The JPEG with a copy of its frame header between its last scan and its end: a decoder meets it
-// only after every row, and then fails. Unchanged when it has no baseline frame.
-inline Bytes withSecondFrameHeader(Bytes const& jpeg)
-{
-    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
-        std::size_t const next = at + 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
-        if (jpeg[at + 1] == 0xC0) {
-            Bytes out(jpeg.begin(), jpeg.end() - 2); // before the end marker
-            out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(at), jpeg.begin() + std::ptrdiff_t(next));
-            out.insert(out.end(), {0xFF, 0xD9});
-            return out;
-        }
-        at = next;
-    }
-    return jpeg;
+    Bytes const plain = TestImages::writeJpeg(params);
+    return TestImages::withEmptyProfilePieces(plain, (bound - 1 - plain.size()) / kSegment);
 }
 
 // A CMYK JPEG of the size (about 250 KB at 2048) with the tests' CMYK profile, its pixels a gentle
@@ -179,7 +161,7 @@ inline Bytes cmykJpegFailingAtItsEnd(int size)
     params.patternScale = 256;
     params.quality = 75;
     params.app2 = TestImages::iccPieces(TestImages::naiveCmykProfile());
-    return withSecondFrameHeader(TestImages::writeJpeg(params));
+    return TestImages::withSecondFrameHeader(TestImages::writeJpeg(params));
 }
 
 // An arithmetic-coded progressive JPEG of the size, its pixels varied so that every scan is

@@ -312,8 +312,12 @@ std::optional<std::string> ManagerContainer::whyPictureFileIsRefused(GP::Stream&
 
 ManagerContainer::tDecoded* ManagerContainer::decodedPicture(std::string const& url, float scale) {
   auto outcome = [](tDecoded& decoded) { return decoded.picture ? &decoded : nullptr; };
-  if (auto settled = m_settledPictureUrls.find(url); settled != m_settledPictureUrls.end())
-    return outcome(m_decodedPictures.at(settled->second));
+  // A name keeps its file's outcome, unless another name found the file changed since and it
+  // failed: then it too looks again.
+  if (auto settled = m_settledPictureUrls.find(url); settled != m_settledPictureUrls.end()) {
+    tDecoded& decoded = m_decodedPictures.at(settled->second);
+    if (!decoded.failed) return outcome(decoded);
+  }
   auto stream = getResourceStream(url, ePicture, scale == 1.0f);
   if (!stream) return nullptr;
   // Names such as "a.png" and "./a.png" lead to one file, which is decoded once for all of them;
