@@ -381,6 +381,29 @@ TEST_F(SkinLimitsTest, AMendedPictureIsTakenThoughItKeepsTheSizeAndModificationT
   }
 }
 
+// A name whose file was decoded keeps its picture; when another name finds the file changed and
+// broken, the first name looks again for other properties too, and takes the file once mended.
+TEST_F(SkinLimitsTest, ANameWhoseFileChangedAndFailedLooksAgainUntilItIsMended) {
+  std::vector<uint8_t> const good = TestPictures::solidPng(8, 8, 0xFF102030);
+  std::vector<uint8_t> broken = good;
+  broken.back() ^= 1;
+  bfs::path const file = m_root.write("skin/pictures/a.png", good);
+  UIA::PictureProperties bordered;
+  bordered.setFixedTop(1);
+  ASSERT_NE(container().getImage("a.png", {}).resolve(1.0f), nullptr);
+
+  ASSERT_TRUE(waitForChangeTimeToPass(file));
+  m_root.write("skin/pictures/a.png", broken);
+  EXPECT_EQ(container().getImage("./a.png", {}).resolve(1.0f), nullptr);
+  EXPECT_EQ(container().getImage("a.png", bordered).resolve(1.0f), nullptr);
+
+  ASSERT_TRUE(waitForChangeTimeToPass(file));
+  m_root.write("skin/pictures/a.png", TestPictures::solidPng(8, 8, 0xFF405060));
+  UIA::Picture const* mended = container().getImage("a.png", bordered).resolve(1.0f);
+  ASSERT_NE(mended, nullptr);
+  EXPECT_EQ(mended->getRow(7)[7], 0xFF405060u);
+}
+
 // A progressive JPEG of many scans is stopped at the bound; its decoder's warnings come as one
 // message naming the file, never on standard error.
 TEST_F(SkinLimitsTest, AJpegOfTooManyScansIsRefusedAndItsWarningsNameTheFile) {
