@@ -278,23 +278,29 @@ TEST_F(RunLoopDescriptorTest, AHandlerMayRemoveItsOwnDescriptor)
 
 TEST_F(RunLoopDescriptorTest, AtHangUpTheHandlerRunsOnceMoreAndThenNoMore)
 {
+    // Non-blocking: the first call comes while the writer is still open.
+    ASSERT_EQ(::fcntl(m_pipe[0], F_SETFL, O_NONBLOCK), 0);
     int const id = m_loop.addFileDescriptor(m_pipe[0], [&] {
-        // Reads everything up to the end, as a handler must at hang-up.
+        // Reads everything there is, up to the end at hang-up, as a handler must.
         char buffer[16];
         while (::read(m_pipe[0], buffer, sizeof buffer) > 0) {
         }
         ++m_calls;
     }, kCFRunLoopDefaultMode);
+    // The input is read before the close: the hang-up then comes alone, and is the second call.
+    // Written and closed together, the waiter may see the input before the close and the
+    // hang-up after it, one call or two, as RunLoop.h allows.
     send("last words");
+    EXPECT_TRUE(runUntilCalls(1));
     ::close(m_pipe[1]);
     m_pipe[1] = -1;
-    EXPECT_TRUE(runUntilCalls(1));
+    EXPECT_TRUE(runUntilCalls(2)) << "the hang-up was not reported";
     // Many turns in real time: at the end of the file the descriptor stays readable for ever.
     auto const end = std::chrono::steady_clock::now() + 200ms;
     while (std::chrono::steady_clock::now() < end)
         m_loop.runMode(kCFRunLoopDefaultMode, platform::darwin::now() + 1ms, false);
     m_loop.removeFileDescriptor(id);
-    EXPECT_EQ(m_calls, 1);
+    EXPECT_EQ(m_calls, 2);
 }
 
 TEST_F(RunLoopDescriptorTest, InputLeftAtHangUpIsReadToTheEndByAHandlerThatReadsAPieceAtATime)
