@@ -12,8 +12,9 @@ pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 # Arrivals and departures on the real USB bus (a udev monitor).
 pkg_check_modules(LIBUDEV REQUIRED IMPORTED_TARGET libudev)
-# USB devices emulated at the kernel interface for the tests of the real USB back end.
-pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
+# USB devices emulated at the kernel interface for the tests of the real USB back end; with GIO,
+# whose header umockdev's includes and whose types the emulation uses.
+pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0 gio-2.0)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
 pkg_check_modules(BLKID REQUIRED IMPORTED_TARGET blkid)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

@@ -151,7 +151,11 @@ TEST_F(WatchingUsbfs, ScansOpenNoWatchAndAStoppedWatchLeavesNoDescriptorOrThread
     EXPECT_GT(watching.descriptors, before.descriptors) << "the watch's socket";
     EXPECT_GT(watching.threads, before.threads) << "the thread that waits for it";
     factory.deInit();
-    EXPECT_EQ(Resources(), before) << "after the watch";
+    // The waiting thread has been joined, yet the kernel may list it a moment longer: the join
+    // returns as the thread lets go of its memory, before it has quite ended.
+    Resources after;
+    platform::darwin::test::waitUntil([&] { return (after = Resources()) == before; });
+    EXPECT_EQ(after, before) << "after the watch";
 }
 
 } // namespace

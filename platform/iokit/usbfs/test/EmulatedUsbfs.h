@@ -81,7 +81,7 @@ inline void runUnderUmockdev()
 
 class EmulatedUsbfs {
 public:
-    EmulatedUsbfs() : m_testbed(umockdev_testbed_new())
+    EmulatedUsbfs() : m_testbed(newTestbed())
     {
         m_loopThread = std::thread([this] { runLoop(); });
         m_context = answered(m_contextReady.get_future());
@@ -201,6 +201,16 @@ public:
     }
 
 private:
+    // GLib starts its worker thread, and the descriptor that wakes it, when GTask's type is first
+    // used. umockdev's own thread uses it once it starts listening, some time after the testbed
+    // is made; used here first, the two are there when the testbed is, and a test that counts
+    // the process's threads and descriptors does not see them come in the middle.
+    static UMockdevTestbed* newTestbed()
+    {
+        g_type_ensure(G_TYPE_TASK);
+        return umockdev_testbed_new();
+    }
+
     struct Entry {
         std::shared_ptr<sim::Device> device;
         UMockdevIoctlBase* handler = nullptr;
