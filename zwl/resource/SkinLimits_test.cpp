@@ -212,11 +212,13 @@ TEST_F(SkinLimitsTest, APictureFileIsDecodedOnceWhateverPropertiesTheRulesGiveIt
   bordered.setFixedTop(2);
   bordered.setVertResizable(true);
 
+  // Taken after each rule: the kernel merges an open into one still unread.
   UIA::Picture const* first = container().getImage("once.png", plain).resolve(1.0f);
+  EXPECT_EQ(opens.take(), 1u);
   UIA::Picture const* second = container().getImage("once.png", bordered).resolve(1.0f);
+  EXPECT_EQ(opens.take(), 0u) << "the file was opened again for another rule";
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(opens.take(), 1u) << "the file was read for each rule";
   EXPECT_EQ(first->getFixedTop(), 0);
   EXPECT_EQ(second->getFixedTop(), 2);
   EXPECT_EQ(second->getRow(7)[7], 0xFF336699u);
